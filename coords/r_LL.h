@@ -158,12 +158,12 @@ public:
   // most accurate one whose area holds it (of equally accurate ones the one
   // whose area lies inside the other's; an offshore one only when it is the
   // first to hold the point), the first such when no accuracy is known; a
-  // point in none of the areas takes the nearest Helmert area's shift (`p`'s
-  // where there is none). The areas are in the order of preference for the
-  // code's whole area. A grid that does not hold the point is passed over
-  // for the next best area, twice at most, then the best Helmert area. The
-  // area is chosen at the WGS 84 position in both directions, so that
-  // transform and reverseTransform are each other's inverse.
+  // point in none of the areas takes the first Helmert area's shift (`p`'s
+  // where there is none), PROJ's first one without a grid. The areas are in
+  // PROJ's order of preference for the code's whole area. A grid that does not hold the point is
+  // passed over for the next best area, twice at most, then the best Helmert area. The area is
+  // chosen at the WGS 84 position in both directions, so that transform and reverseTransform are
+  // each other's inverse.
   std::vector<Tarea> areas;
   // The grid files of areas left out because they are not installed or are
   // damaged, each with its cause; empty when every grid was read.

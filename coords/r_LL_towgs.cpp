@@ -195,22 +195,13 @@ double towgsAreaDistance(const TtoWGS84::Tarea& a, double Long, double lat, doub
   return dLat * dLat + dLong * dLong * c * c;
 }
 
-// The Helmert area nearest a point (degrees); of equally near ones the one
-// preferred where both would hold it. Null when every area is a grid.
-const TtoWGS84::Tarea* towgsNearestArea(const std::vector<TtoWGS84::Tarea>& areas, double Long,
-                                        double lat) {
-  const double c = std::cos(lat * kTowgsDegToRad);
-  const TtoWGS84::Tarea* best = nullptr;
-  double bestD = 0;
-  for (const auto& a : areas) {
-    if (a.grid) continue;
-    const double d = towgsAreaDistance(a, Long, lat, c);
-    if (!best || d < bestD || (d == bestD && towgsPreferred(best, &a) == &a)) {
-      best = &a;
-      bestD = d;
-    }
-  }
-  return best;
+// The shift of a point that no area holds: the first Helmert area of the
+// list, which is in PROJ's order, as PROJ takes the first of its
+// transformations that needs no grid there. Null when every area is a grid.
+const TtoWGS84::Tarea* towgsOutsideArea(const std::vector<TtoWGS84::Tarea>& areas) {
+  for (const auto& a : areas)
+    if (!a.grid) return &a;
+  return nullptr;
 }
 
 // A grid area's shift at a point (degrees) in the direction asked; false
@@ -222,7 +213,7 @@ bool towgsGridShift(const TtoWGS84::Tarea& a, bool toWgs84, double& Long, double
 // The area whose shift applies at a WGS 84 point (radians), in both
 // directions: the best area holding it (a grid that does not hold it is
 // left out and the next best taken, at most three grids in all, then the
-// best Helmert); for a point in no area, the nearest Helmert area. Null
+// best Helmert); for a point in no area, the first Helmert area. Null
 // where there is no Helmert area to take, `p` then applies (no shift for a
 // datum of grids alone). A grid's shift of the point back to the local
 // datum goes to (gx, gy), degrees.
@@ -234,7 +225,7 @@ const TtoWGS84::Tarea* towgsPickArea(const TtoWGS84& w, double Long, double lat,
   const TtoWGS84::Tarea* skip[2] = {nullptr, nullptr};
   for (int attempt = 0; attempt < 3; ++attempt) {
     const TtoWGS84::Tarea* a = towgsBestArea(w.areas, lon, la, skip, false);
-    if (!a) return towgsNearestArea(w.areas, lon, la);
+    if (!a) return towgsOutsideArea(w.areas);
     if (!a->grid) return a;
     gx = Long * kTowgsRadToDeg;
     gy = la;
@@ -242,7 +233,7 @@ const TtoWGS84::Tarea* towgsPickArea(const TtoWGS84& w, double Long, double lat,
     if (attempt < 2) skip[attempt] = a;
   }
   const TtoWGS84::Tarea* a = towgsBestArea(w.areas, lon, la, skip, true);
-  return a ? a : towgsNearestArea(w.areas, lon, la);
+  return a ? a : towgsOutsideArea(w.areas);
 }
 
 } // namespace
@@ -410,14 +401,29 @@ bool towgsAreaFrom(const TtoWGS84& w, double& Long, double& lat) {
   const double L = Long * kTowgsRadToDeg - 360 * std::floor((Long * kTowgsRadToDeg + 180) / 360);
   const double P = lat * kTowgsRadToDeg;
   const double c = std::cos(lat);
+  // The shift of the points outside every area serves wherever it lands
+  // there, however far its own area lies.
+  const TtoWGS84::Tarea* outside = towgsOutsideArea(w.areas);
+  // Just inside an area's edge a local point may also be reached from
+  // outside every area, by that shift: the area's own shift is taken then,
+  // as PROJ's way back takes the area.
+  auto inNoArea = [&w](double lo, double la2) {
+    double d = lo * kTowgsRadToDeg;
+    d -= 360 * std::floor((d + 180) / 360);
+    const TtoWGS84::Tarea* none[2] = {nullptr, nullptr};
+    return !towgsBestArea(w.areas, d, la2 * kTowgsRadToDeg, none, false);
+  };
+  bool byOutside = found && a && a == outside && inNoArea(lon, la);
   for (const auto& b : w.areas) {
     // An area that serves is preferred to `p`.
-    if (found && a && (&b == a || towgsPreferred(a, &b) != &b)) continue;
-    if (!(towgsAreaDistance(b, L, P, c) <= kShiftReach * kShiftReach)) continue;
+    if (found && a && (&b == a || (!byOutside && towgsPreferred(a, &b) != &b))) continue;
+    if (&b != outside && !(towgsAreaDistance(b, L, P, c) <= kShiftReach * kShiftReach)) continue;
     double blon = Long, bla = lat;
-    if (towgsAreaForward(w, &b, blon, bla) && towgsPickArea(w, blon, bla, gx, gy) == &b) {
+    if (towgsAreaForward(w, &b, blon, bla) && towgsPickArea(w, blon, bla, gx, gy) == &b &&
+        !(byOutside && inNoArea(blon, bla))) {
       a = &b;
       found = true;
+      byOutside = &b == outside && inNoArea(blon, bla);
       lon = blon;
       la = bla;
     }

@@ -279,10 +279,19 @@ public:
   std::vector<uint8_t> buf;
   bool smoothen = false;
   int32_t cols = 0, rows = 0;
+  // (minx, miny) node (0, 0), (maxx, maxy) the north-east node.
   double minx = 0, miny = 0, maxx = 0, maxy = 0, minz = 0, maxz = 0, cellsize = 0;
+  // Where the file answers: its nodes are the centres of its cells, so the
+  // box lies half a cell beyond the outer nodes (GDAL's box of a grid).
+  double boxx1 = 0, boxy1 = 0, boxx2 = 0, boxy2 = 0;
 
 private:
+  // Whether the mapped file still holds the samples read (`askSize`: its
+  // size asked as well); a file cut short while open makes this reader
+  // unusable, with the cause in err().
+  bool intact(bool askSize = false);
   bool fvalid = false;
+  std::string fname;
   // Mapped by the system, not loaded: a large file stays out of the
   // program's memory and its samples are read in place.
   std::unique_ptr<platform::TmappedFile> fmap;

@@ -110,35 +110,42 @@ double Tgrid::tiledZ(int32_t col, int32_t row) {
     C--;
     R--;
   }
-  int64_t c = col, r = row;
-  double answer = 0;
-  Tgrid* g = this;
-  if (c < 0) {
-    pendingGrid = 3;
-    if (!wGrid && onNeedWgrid) onNeedWgrid(this);
-    g = wGrid;
-    c += C;
-  } else if (c >= C) {
-    pendingGrid = 1;
-    if (!eGrid && onNeedEgrid) onNeedEgrid(this);
-    g = eGrid;
-    c -= C;
+  // The neighbour of `from` on a side (0 north, 1 east, 2 south, 3 west),
+  // asked for once where none is linked yet.
+  auto neighbour = [this](Tgrid* from, int32_t side) {
+    Tgrid*& slot = side == 0   ? from->nGrid
+                   : side == 1 ? from->eGrid
+                   : side == 2 ? from->sGrid
+                               : from->wGrid;
+    const TNotifyEvent& ask = side == 0   ? onNeedNgrid
+                              : side == 1 ? onNeedEgrid
+                              : side == 2 ? onNeedSgrid
+                                          : onNeedWgrid;
+    pendingGrid = side;
+    if (!slot && ask) ask(from);
+    return slot;
+  };
+  const int32_t across = col < 0 ? 3 : col >= C ? 1 : -1, along = row < 0 ? 2 : row >= R ? 0 : -1;
+  const int64_t c = col < 0 ? col + C : col >= C ? col - C : col;
+  const int64_t r = row < 0 ? row + R : row >= R ? row - R : row;
+  // The tile of the column, then the tile of the node: across first, and
+  // where that tile has no neighbour along, along first.
+  Tgrid* column = across < 0 ? this : neighbour(this, across);
+  Tgrid* g = column && along >= 0 ? neighbour(column, along) : column;
+  Tgrid* line = nullptr; // the tile of the row
+  if (!g && along >= 0) {
+    line = neighbour(this, along);
+    if (line && across >= 0) g = neighbour(line, across);
   }
-  if (g) {
-    if (r < 0) {
-      pendingGrid = 2;
-      if (!g->sGrid && onNeedSgrid) onNeedSgrid(g);
-      g = g->sGrid;
-      r += R;
-    } else if (r >= R) {
-      pendingGrid = 0;
-      if (!g->nGrid && onNeedNgrid) onNeedNgrid(g);
-      g = g->nGrid;
-      r -= R;
-    }
-    if (g) answer = g->getItem(c, r);
+  if (!g) {
+    // Beyond the data: the surface runs on from the data's own edge as a
+    // plain grid's does (the nearest tile's), not down to a height of 0.
+    if (column) return column->plainZ(int32_t(c), row);
+    if (line) return line->plainZ(col, int32_t(r));
+    return plainZ(col, row);
   }
-  if ((!g || answer == g->nullvalue) && onOffWorld) {
+  double answer = g->getItem(c, r);
+  if (answer == g->nullvalue && onOffWorld) {
     pendingz = 0;
     pendingx = fminx + double(c) * fstep;
     pendingy = fminy + double(r) * fstep;
@@ -186,7 +193,8 @@ void Tgrid::keepCells() {
 }
 
 bool Tgrid::GetZ(double x, double y, double& z) {
-  if (fcols == 0 || frows == 0 || !(fstep > 0)) return false;
+  // A grid of null markers alone (its extremes never set) has no height.
+  if (fcols == 0 || frows == 0 || !(fstep > 0) || fmaxz < fminz) return false;
   const double wx = std::isnan(fedgex) ? fminx - 1 : std::min(fedgex, fminx - 1);
   const double sy = std::isnan(fedgey) ? fminy - 1 : std::min(fedgey, fminy - 1);
   if (!(x >= wx && x <= fmaxx + 1 && y >= sy && y <= fmaxy + 1)) return false;
@@ -195,7 +203,7 @@ bool Tgrid::GetZ(double x, double y, double& z) {
 }
 
 bool Tgrid::holdsSlope(double x, double y) const {
-  if (fcols == 0 || frows == 0 || !(fstep > 0)) return false;
+  if (fcols == 0 || frows == 0 || !(fstep > 0) || fmaxz < fminz) return false;
   const double wx = std::isnan(fedgex) ? fminx : std::min(fedgex, fminx);
   const double sy = std::isnan(fedgey) ? fminy : std::min(fedgey, fminy);
   return x >= wx && x <= fmaxx && y >= sy && y <= fmaxy;

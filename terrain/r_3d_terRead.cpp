@@ -44,7 +44,7 @@ int64_t terFirstNonFinite(const uint8_t* p, int64_t n, const platform::TmappedFi
 
 } // namespace
 
-TTerRead::TTerRead(const std::string& filename) {
+TTerRead::TTerRead(const std::string& filename) : fname(filename) {
   setproc("create");
   ProcGuard guard(*this);
   auto s = std::make_unique<Treadstream>(filename);
@@ -73,8 +73,10 @@ TTerRead::TTerRead(const std::string& filename) {
   rows = head.rows;
   minx = head.leftX;
   miny = head.bottomY;
-  maxx = minx + double(cols) * head.stepX;
-  maxy = miny + double(rows) * head.stepY;
+  maxx = minx + (double(cols) - 1) * head.stepX;
+  maxy = miny + (double(rows) - 1) * head.stepY;
+  boxx1 = minx - head.stepX / 2, boxx2 = maxx + head.stepX / 2;
+  boxy1 = miny - head.stepY / 2, boxy2 = maxy + head.stepY / 2;
   minz = head.minZ;
   maxz = head.maxZ;
   cellsize = head.stepX;
@@ -94,8 +96,9 @@ TTerRead::TTerRead(const std::string& filename) {
     }
     fsamples = buf.data();
   } else {
-    // Terrain files are written whole and take their name by rename, so a
-    // mapping never sees one cut short in place.
+    // The program writes terrain files whole and names them by rename, but
+    // another program may cut one short in place (a copy over it, an
+    // unzip): the reads then find it lost (intact) and give up the file.
     auto m = std::make_unique<platform::TmappedFile>();
     if (m->open(filename) && m->size() >= size_t(terHeadSize + bytes)) {
       fmap = std::move(m);
@@ -116,9 +119,17 @@ TTerRead::TTerRead(const std::string& filename) {
     }
   }
   fvalid = true;
+  if (!intact(true)) guard.fail();
 }
 
 TTerRead::~TTerRead() = default;
+
+bool TTerRead::intact(bool askSize) {
+  if (!fmap || !(askSize ? fmap->shrunk() : fmap->lost())) return true;
+  if (fvalid) seterr(fname + ": the file was cut short while it was open");
+  fvalid = false;
+  return false;
+}
 
 double TTerRead::getrawz(int32_t col, int32_t row) {
   if (!fvalid) return 0;
@@ -136,8 +147,8 @@ double TTerRead::getrawz(int32_t col, int32_t row) {
     if (fs->directread(uint64_t(terHeadSize + at), b, uint32_t(width)) != uint32_t(width)) return 0;
     p = b;
   }
-  if (isWord) return terDecode(loadLe16(p));
-  return std::bit_cast<float>(loadLe32(p));
+  const double z = isWord ? terDecode(loadLe16(p)) : double(std::bit_cast<float>(loadLe32(p)));
+  return intact() ? z : 0;
 }
 
 namespace {
@@ -222,30 +233,35 @@ TgridGeom2& terReadSurface(TTerRead& t) {
 double TTerRead::CurvedZ(double col, double row) {
   TgridGeom2& g = terReadSurface(*this);
   g.smoothen = smoothen;
-  return g.getCurvedZ(col, row);
+  const double z = g.getCurvedZ(col, row);
+  return intact() ? z : 0;
 }
 
 bool TTerRead::getZ(double x, double y, double& z, TgridGeom2* surface) {
   z = 0;
   if (!fvalid || !(head.stepX > 0) || !(head.stepY > 0)) return false;
-  if (!(x >= minx - 1 && x <= maxx + 1 && y >= miny - 1 && y <= maxy + 1)) return false;
+  if (!(x >= boxx1 - 1 && x <= boxx2 + 1 && y >= boxy1 - 1 && y <= boxy2 + 1)) return false;
   const double col = (x - minx) / head.stepX, row = (y - miny) / head.stepY;
   if (!surface) {
     z = CurvedZ(col, row);
-    return true;
+    return fvalid;
   }
   surface->smoothen = smoothen;
   z = surface->getCurvedZ(col, row);
-  return true;
+  if (intact()) return true;
+  z = 0;
+  return false;
 }
 
 bool TTerRead::GetZ(double x, double y, double& z, double& slope, double& bearing) {
   if (!fvalid || !(head.stepX > 0) || !(head.stepY > 0)) return false;
-  if (!(x >= minx && x <= maxx && y >= miny && y <= maxy)) return false;
+  if (!(x >= boxx1 && x <= boxx2 && y >= boxy1 && y <= boxy2)) return false;
   TgridGeom2& g = terReadSurface(*this);
   g.smoothen = smoothen;
   z = g.getCurvedZ((x - minx) / head.stepX, (y - miny) / head.stepY, slope, bearing);
-  return true;
+  if (intact()) return true;
+  z = slope = bearing = 0;
+  return false;
 }
 
 #if defined(__x86_64__)
@@ -292,7 +308,7 @@ void terRunPlaces(TTerRead& t, int32_t n, const double* x, const double* y, doub
   int32_t at[kBatch];
 #if defined(__x86_64__)
   const bool wide = vec4Avx2();
-  const double box[4] = {t.minx - m, t.miny - m, t.maxx + m, t.maxy + m};
+  const double box[4] = {t.boxx1 - m, t.boxy1 - m, t.boxx2 + m, t.boxy2 + m};
 #endif
   for (int32_t from = 0; from < n;) {
     const int32_t start = from;
@@ -308,7 +324,7 @@ void terRunPlaces(TTerRead& t, int32_t n, const double* x, const double* y, doub
     const int32_t straight = k;
     for (; from < n && k < kBatch; ++from) {
       const double px = x[from], py = y[from];
-      if (!(px >= t.minx - m && px <= t.maxx + m && py >= t.miny - m && py <= t.maxy + m)) {
+      if (!(px >= t.boxx1 - m && px <= t.boxx2 + m && py >= t.boxy1 - m && py <= t.boxy2 + m)) {
         none(from);
         continue;
       }
@@ -358,6 +374,8 @@ void TTerRead::getRun(int32_t n, const double* x, const double* y, double* z, do
           if (slope && bearing) bearing[i] = bs[j];
         }
       });
+  if (!intact(true))
+    for (int32_t i = 0; i < n; ++i) none(i);
 }
 
 std::unique_ptr<TgridGeom2> TTerRead::ownSurface() {
@@ -390,12 +408,14 @@ bool TTerRead::planeRun(int32_t n, const double* x, const double* y, double* z, 
           z[i] = zs[j], rise[i] = hs[j], up[i] = us[j];
         }
       });
+  if (!intact(true))
+    for (int32_t i = 0; i < n; ++i) none(i);
   return true;
 }
 
 TplaneMin* TTerRead::getPlane(double x, double y, int32_t resolution) {
   if (!fvalid || resolution < 1 || !(head.stepX > 0) || !(head.stepY > 0)) return nullptr;
-  if (!(x >= minx && x <= maxx && y >= miny && y <= maxy)) return nullptr;
+  if (!(x >= boxx1 && x <= boxx2 && y >= boxy1 && y <= boxy2)) return nullptr;
   if (!fplane) fplane = std::make_unique<TplaneMin>();
   const double c = head.stepX / resolution;
   auto curved = [&](double px, double py) {

@@ -106,6 +106,15 @@ bool arcUsable(const ArcHeader& h, std::string& why) {
     why = "the header gives no positive cellsize";
     return false;
   }
+  // The corner and the cell must place the nodes at distinct finite
+  // positions: a corner or cell near the largest number gives none.
+  const double x2 = h.x + h.cols * h.cell, y2 = h.y + h.rows * h.cell;
+  if (!std::isfinite(h.x) || !std::isfinite(h.y) || !std::isfinite(h.cell) || !std::isfinite(x2) ||
+      !std::isfinite(y2) || !(std::fabs((x2 - h.x) / h.cols - h.cell) <= h.cell * 1e-6) ||
+      !(std::fabs((y2 - h.y) / h.rows - h.cell) <= h.cell * 1e-6)) {
+    why = "the header's corner and cellsize place its nodes beyond the range of coordinates";
+    return false;
+  }
   return true;
 }
 

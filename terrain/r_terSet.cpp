@@ -32,7 +32,7 @@ bool terSetHolds(const TterTile& t, double x, double y) {
 
 // An imposed file answers inside its box alone.
 bool terSetInFile(const TTerRead& r, double x, double y) {
-  return x >= r.minx && x <= r.maxx && y >= r.miny && y <= r.maxy;
+  return x >= r.boxx1 && x <= r.boxx2 && y >= r.boxy1 && y <= r.boxy2;
 }
 
 // The loaded grid answers for its tile's whole box: a box edge to the east
@@ -403,19 +403,44 @@ double TterSet::gridZ(double x, double y) {
   auto holds = [&](const TterTile& t) {
     return x >= t.x1 - m && x <= t.x2 + m && y >= t.y1 - m && y <= t.y2 + m;
   };
-  int32_t use = -1;
-  if (lastG >= 0 && size_t(lastG) < files.size() && tileGrid(lastG) && holds(*files[size_t(lastG)]))
-    use = lastG;
-  for (size_t i = 0; use < 0 && i < files.size(); ++i)
-    if (holds(*files[i])) use = int32_t(i);
-  if (use < 0) return 0;
-  Tgrid* g = tileGrid(use);
-  if (!g) g = loadTile(use);
-  const TterTile& t = *files[size_t(use)];
-  const double c = std::nearbyint((x - t.x1) / cellsize), r = std::nearbyint((y - t.y1) / cellsize);
-  lastG = use;
-  if (!(std::fabs(c) < 2e9 && std::fabs(r) < 2e9)) return 0;
-  return g->getItem(int64_t(c), int64_t(r));
+  // The node of the tile's own grid, counted from its first node (a cell's
+  // width in from the tile's corner for a grid whose nodes are cell
+  // centres); a tile that holds the place but not the node (a shared edge)
+  // hands it to the next.
+  auto node = [&](int32_t i, double& z) {
+    Tgrid* g = tileGrid(i);
+    if (!g) g = loadTile(i);
+    if (!(g->fstep > 0)) return false;
+    const double c = std::nearbyint((x - g->fminx) / g->fstep);
+    const double r = std::nearbyint((y - g->fminy) / g->fstep);
+    if (!(c >= 0 && r >= 0 && c < double(g->cols()) && r < double(g->rows()))) return false;
+    z = g->getItem(int64_t(c), int64_t(r));
+    lastG = i;
+    return true;
+  };
+  double z = 0;
+  if (lastG >= 0 && size_t(lastG) < files.size() && tileGrid(lastG) &&
+      holds(*files[size_t(lastG)]) && node(lastG, z))
+    return z;
+  for (size_t i = 0; i < files.size(); ++i)
+    if (holds(*files[i]) && node(int32_t(i), z)) return z;
+  return 0;
+}
+
+bool TterSet::nodeOrigin(double& x, double& y) {
+  x = x1, y = y1;
+  if (fIsSingle || files.empty()) return false;
+  const Tgrid* g = tileGrid(0);
+  if (!g) g = loadTile(0);
+  const TterTile& t = *files[0];
+  const double k = g->fstep;
+  if (!(k > 0) || g->cols() == 0 || g->rows() == 0) return false;
+  // The nodes' offset from the tile's corner, within a cell: the same from
+  // the set's corner, the tiles' corners lying on whole cells.
+  auto within = [k](double v) { return v - std::floor(v / k) * k; };
+  x = x1 + within(g->fminx - t.x1);
+  y = y1 + within(g->fminy - t.y1);
+  return true;
 }
 
 } // namespace korvane

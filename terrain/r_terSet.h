@@ -105,7 +105,13 @@ public:
   // The heights and validity of getRun with slope and bearing, without
   // working out the slopes where the source allows.
   void getHeightRun(int32_t n, const double* x, const double* y, double* z, uint8_t* valid);
+  // The stored height of the tile node nearest a place (0 where no tile's
+  // node is there).
   double gridZ(double x, double y);
+  // A folder set's first node, west and south: its corner, or a half cell
+  // in from it where the tiles' nodes are cell centres. False (the corner
+  // given) for a set without tiles or over the database.
+  bool nodeOrigin(double& x, double& y);
   TterTile* getItem(int32_t index);
   void clear();
   int32_t loadedGrids() const;

@@ -338,6 +338,12 @@ void terDrawAlign(double lo, double hi, double cs, double& start, double& end) {
   if (q - std::trunc(q) > 0) end += cs;
 }
 
+// The walk's start and end on the nodes origin + k cs that hold lo .. hi.
+void terDrawAlignTo(double lo, double hi, double cs, double origin, double& start, double& end) {
+  start = origin + std::floor((lo - origin) / cs + 1e-9) * cs;
+  end = origin + std::ceil((hi - origin) / cs - 1e-9) * cs;
+}
+
 // A thick dot of the contour pen into the mask.
 void terDrawDot(std::vector<uint8_t>& m, int32_t w, int32_t h, int32_t x, int32_t y, int32_t pen,
                 uint8_t v) {
@@ -435,8 +441,8 @@ void terDrawTriangle(double ax, double ay, double az, double bx, double by, doub
 // gdal_contour traces them: each level above the lowest corner and not
 // above the highest crosses the sides whose ends lie on either side of it (a
 // corner on the level counts as above, as in terDrawTriangle); a square
-// crossed on all four sides joins its crossings around the corners unlike
-// its centre's average. A crossing is worked out from the lower end of its
+// crossed on all four sides joins its crossings around its south-west and
+// north-east corners, as gdal_contour does. A crossing is worked out from the lower end of its
 // side, so the squares sharing a side give the same point.
 // The height a square's corner of height v is traced at: with includeZero
 // a height within 5 of 0 goes 0.1 lower, so the coast runs just above it.
@@ -492,10 +498,11 @@ void terDrawSquare(double qx, double qy, double rx, double ty, double az, double
     if (n == 2) {
       segment(sides[0], sides[1]);
     } else if (n == 4) {
-      // Corner i lies between sides i - 1 and i.
-      const bool centreUp = (z[0] + z[1] + z[2] + z[3]) / 4 >= level;
-      for (int i = 0; i < 4; ++i)
-        if (up[i] != centreUp) segment((i + 3) % 4, i);
+      // A saddle: gdal_contour cuts off the south-west and north-east
+      // corners whatever the heights, so the north-west and south-east ones
+      // join across it. Corner i lies between sides i - 1 and i.
+      segment(3, 0);
+      segment(1, 2);
     }
     if (oneOnly) break;
   }
@@ -537,7 +544,7 @@ private:
     // TterSet::getZ over the imposed file
     z = 0;
     if (!std::isfinite(x) || !std::isfinite(y) ||
-        !(x >= fr.minx && x <= fr.maxx && y >= fr.miny && y <= fr.maxy))
+        !(x >= fr.boxx1 && x <= fr.boxx2 && y >= fr.boxy1 && y <= fr.boxy2))
       return false;
     return fr.getZ(x, y, z, fsurface);
   }
@@ -1034,9 +1041,16 @@ void TterSet::generateVectorContours(Tcontours& contours, double minx, double mi
     return;
   initView(minx - cs, miny - cs, maxx + cs, maxy + cs);
   if (fIsSingle) fterLite->StartView(minx - cs, miny - cs, maxx + cs, maxy + cs);
+  // The lattice on the source's own nodes: a file's, or a folder's first
+  // tile's (nodes at cell centres lie half a cell in from the corners).
+  double ox = 0, oy = 0;
+  if (imposedTer && !fIsSingle)
+    ox = imposedTer->minx, oy = imposedTer->miny;
+  else if (!fIsSingle)
+    nodeOrigin(ox, oy);
   double sx = 0, ex = 0, sy = 0, ey = 0;
-  terDrawAlign(minx, maxx, cs, sx, ex);
-  terDrawAlign(miny, maxy, cs, sy, ey);
+  terDrawAlignTo(minx, maxx, cs, ox, sx, ex);
+  terDrawAlignTo(miny, maxy, cs, oy, sy, ey);
   const double d = cs / steps;
   // Each side is bounded too: a box of no width may be endlessly tall.
   const double wx = (ex - sx) / d, wy = (ey - sy) / d;
@@ -1302,7 +1316,7 @@ std::unique_ptr<TterSet> TterSet::overFile(TTerRead& ter) {
   auto set = std::make_unique<TterSet>("", "");
   set->imposedTer = &ter;
   set->cellsize = ter.cellsize;
-  set->x1 = ter.minx, set->y1 = ter.miny, set->x2 = ter.maxx, set->y2 = ter.maxy;
+  set->x1 = ter.boxx1, set->y1 = ter.boxy1, set->x2 = ter.boxx2, set->y2 = ter.boxy2;
   return set;
 }
 

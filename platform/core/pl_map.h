@@ -4,9 +4,10 @@
 // large files read whole and often (the drawing index).
 //
 // The mapping shows the file as it is on the disk: a file replaced by a rename
-// keeps its old bytes mapped, but a file cut short in place by another program
-// while mapped makes reading past its new end fail hard. Map only files that
-// are replaced whole, never rewritten in place.
+// keeps its old bytes mapped. A file cut short in place by another program
+// while mapped (a copy over it, an unzip) would make reading past its new end
+// kill the process; here the pages lost read as zeros instead and lost() says
+// so, for the reader to give up the file with an error.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,10 +34,18 @@ public:
   void release(size_t offset, size_t bytes) const;
   const uint8_t* data() const { return fdata; }
   size_t size() const { return fsize; }
+  // Whether a read found pages of the mapping cut off the file since it was
+  // mapped (they read as zeros): a load of one flag, for every read.
+  bool lost() const;
+  // lost(), or the file is now shorter than its mapping (whose last page's
+  // tail then reads as zeros without a fault): a call to the system.
+  bool shrunk() const;
 
 private:
   const uint8_t* fdata = nullptr;
   size_t fsize = 0;
+  int fslot = -1; // the mapping's entry in the table the fault handler reads
+  int ffd = -1;   // the file, kept open to ask its size
 };
 
 } // namespace korvane::platform

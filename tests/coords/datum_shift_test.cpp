@@ -90,48 +90,64 @@ TEST_F(DatumShift, CodesAgreeWithProjsDefaultTransformation) {
   }
 }
 
-// PROJ's default transformation from the code's grid values back to WGS 84.
-bool projDefaultInverse(int32_t code, double x, double y, double& lon, double& lat) {
+// PROJ's transformation between WGS 84 and the code among its real ones:
+// where none of their areas holds a point PROJ takes the first of them that
+// needs no grid (its ballpark, no datum shift at all, left out). The grid
+// values of a WGS 84 point, and whether PROJ's way back from them returns
+// to the point, as PROJ may take another transformation back.
+bool projOutside(int32_t code, double lon, double lat, double& x, double& y, bool& roundTrip) {
   PJ_CONTEXT* ctx = proj_context_create();
   proj_context_set_enable_network(ctx, 0);
   proj_log_level(ctx, PJ_LOG_NONE);
-  PJ* raw =
-      proj_create_crs_to_crs(ctx, "EPSG:4326", ("EPSG:" + std::to_string(code)).c_str(), nullptr);
+  PJ* src = proj_create(ctx, "EPSG:4326");
+  PJ* dst = proj_create(ctx, ("EPSG:" + std::to_string(code)).c_str());
+  const char* const options[] = {"ALLOW_BALLPARK=NO", nullptr};
+  PJ* raw = src && dst ? proj_create_crs_to_crs_from_pj(ctx, src, dst, nullptr, options) : nullptr;
   PJ* op = raw ? proj_normalize_for_visualization(ctx, raw) : nullptr;
   bool ok = false;
   if (op) {
-    const PJ_COORD c = proj_trans(op, PJ_INV, proj_coord(x, y, 0, 0));
-    ok = std::isfinite(c.lp.lam) && std::isfinite(c.lp.phi);
-    lon = c.lp.lam;
-    lat = c.lp.phi;
+    const PJ_COORD c = proj_trans(op, PJ_FWD, proj_coord(lon, lat, 0, 0));
+    ok = std::isfinite(c.xy.x) && std::fabs(c.xy.x) < 1e15;
+    x = c.xy.x;
+    y = c.xy.y;
+    const PJ_COORD b = proj_trans(op, PJ_INV, c);
+    // Within PROJ's own Helmert inverse (millimetres), not another
+    // transformation's metres.
+    roundTrip =
+        std::hypot((b.lp.lam - lon) * std::cos(lat * M_PI / 180), b.lp.phi - lat) * 111320 <= 0.05;
     proj_destroy(op);
   }
-  if (raw) proj_destroy(raw);
+  for (PJ* p : {raw, src, dst})
+    if (p) proj_destroy(p);
   proj_context_destroy(ctx);
   return ok;
 }
 
 // A code with several shifts chooses one at the WGS 84 point both ways, so
 // that a point on an area's edge comes back where it started, its grid
-// values PROJ's default transformation's; a point just outside every area
-// takes the nearest area's shift, where PROJ's default transformation has
-// none forward but takes our grid values back to the point.
+// values PROJ's default transformation's; a point outside every area takes
+// the shift PROJ takes there, its first transformation without a grid (not
+// the nearest area's), both ways.
 TEST_F(DatumShift, AreasChosenAlikeBothWays) {
   KV_NEED_EPSG_DB();
   const struct {
     const char* id;
     int32_t code;
     double lon, lat;
-    bool outside; // PROJ judges the way back, else the way there
+    bool outside; // in no area of the code's shifts
   } cases[] = {
       // On the east edge of MGI's Austrian area, the Croatian one beside it:
       // the local point lies in the other area.
       {"edge-1.1 MGI Austria GK East", 31253, 17.17, 46.56, false},
       // On the south edge of two areas of the Marquesas, equally near.
       {"edge-1.2 IGN72 Nuku Hiva UTM 7S", 2978, -139.962, -9.57, false},
-      // Just north and just east of the western Aleutians' area.
-      {"outside-2.1 NAD27 Alaska zone 10", 26740, 176, 53.08, true},
-      {"outside-2.2 NAD27 Alaska zone 10", 26740, 179.9, 52, true},
+      // South of every Nahrwan area, the Saudi one (35 m) nearest: 101 m
+      // from PROJ by the nearest area.
+      {"outside-2.1 Nahrwan 1967 UTM 39N", 27039, 50.55, 24.047, true},
+      // South of ED50's European areas, off Libya.
+      {"outside-2.2 ED50 UTM 33N", 23033, 13.803, 34.49, true},
+      // South-west of Chos Malal's areas.
+      {"outside-2.3 Chos Malal Argentina 2", 2081, -70.51, -43.41, true},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.id);
@@ -142,13 +158,16 @@ TEST_F(DatumShift, AreasChosenAlikeBothWays) {
     conv.getLL(x, y, lon, lat);
     const double m = 111320.0;
     EXPECT_LT(std::hypot((lon - k.lon) * std::cos(k.lat * M_PI / 180), lat - k.lat) * m, 0.001);
+    double px = 0, py = 0;
     if (k.outside) {
-      double plon = 0, plat = 0;
-      ASSERT_TRUE(projDefaultInverse(k.code, x, y, plon, plat));
-      EXPECT_LT(std::hypot((plon - k.lon) * std::cos(k.lat * M_PI / 180), plat - k.lat) * m, 1.0)
-          << "PROJ " << plon << " " << plat;
+      bool projTrip = false;
+      ASSERT_TRUE(projOutside(k.code, k.lon, k.lat, px, py, projTrip));
+      ASSERT_TRUE(projTrip) << "PROJ's own round trip";
+      EXPECT_LT(std::hypot(x - px, y - py), 0.001) << "PROJ " << px << " " << py;
+      // PROJ's grid values come back to the point through ours.
+      conv.getLL(px, py, lon, lat);
+      EXPECT_LT(std::hypot((lon - k.lon) * std::cos(k.lat * M_PI / 180), lat - k.lat) * m, 0.001);
     } else {
-      double px = 0, py = 0;
       ASSERT_TRUE(projDefault(k.code, k.lon, k.lat, px, py));
       EXPECT_LT(std::hypot(x - px, y - py), 1.0) << "PROJ " << px << " " << py;
     }

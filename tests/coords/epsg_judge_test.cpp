@@ -295,6 +295,11 @@ constexpr int kGridSteps = 9; // points per side of the grid over each area
 struct TjudgedPoint {
   double lon = 0, lat = 0, x = 0, y = 0; // WGS 84 in, PROJ's grid values out
   int op = -1;                           // index into Tjudged::ops
+  // A point that none of the transformations' areas holds, judged by PROJ
+  // without its ballpark (which shifts no datum): PROJ then takes its first
+  // transformation that needs no grid. Kept only where PROJ's own way back
+  // returns to the point.
+  int outside = 0;
 };
 
 struct TprojOpInfo {
@@ -334,34 +339,76 @@ Tjudged projDefault(PJ_CONTEXT* ctx, int32_t code) {
   out.box[3] = n;
   if (e < w) e += 360; // across the 180 degree meridian
   std::map<std::string, int> index;
-  for (int i = 0; i < kGridSteps; ++i)
-    for (int j = 0; j < kGridSteps; ++j) {
-      // Just inside the edges: an area's edge is often a coast or a border.
-      const double f = (i + 0.5) / kGridSteps, g = (j + 0.5) / kGridSteps;
-      TjudgedPoint p;
-      p.lon = w + (e - w) * f;
-      p.lat = s + (n - s) * g;
-      if (p.lon > 180) p.lon -= 360;
-      PJ_COORD c = proj_trans(op, PJ_FWD, proj_coord(p.lon, p.lat, 0, 0));
-      if (!std::isfinite(c.xy.x) || !std::isfinite(c.xy.y) || std::fabs(c.xy.x) > 1e15) continue;
-      p.x = c.xy.x;
-      p.y = c.xy.y;
-      PJ* used = proj_trans_get_last_used_operation(op);
-      const char* name = used ? proj_get_name(used) : nullptr;
-      const std::string key = name ? name : "";
-      auto it = index.find(key);
-      if (it == index.end()) {
-        TprojOpInfo info;
-        info.name = key;
-        info.ballpark = !used || proj_coordoperation_has_ballpark_transformation(ctx, used);
-        info.grid = used && proj_coordoperation_get_grid_used_count(ctx, used) > 0;
-        it = index.emplace(key, static_cast<int>(out.ops.size())).first;
-        out.ops.push_back(info);
-      }
-      if (used) proj_destroy(used);
-      p.op = it->second;
-      out.points.push_back(p);
+  const auto opIndex = [&](PJ* used) {
+    const char* name = used ? proj_get_name(used) : nullptr;
+    const std::string key = name ? name : "";
+    auto it = index.find(key);
+    if (it == index.end()) {
+      TprojOpInfo info;
+      info.name = key;
+      info.ballpark = !used || proj_coordoperation_has_ballpark_transformation(ctx, used);
+      info.grid = used && proj_coordoperation_get_grid_used_count(ctx, used) > 0;
+      it = index.emplace(key, static_cast<int>(out.ops.size())).first;
+      out.ops.push_back(info);
     }
+    return it->second;
+  };
+  PJ* real = nullptr; // PROJ without its ballpark, made at the first point outside
+  // The grid just inside the edges (an area's edge is often a coast or a
+  // border), then, for the points outside every area alone, one from edge
+  // to edge.
+  for (const int steps : {kGridSteps, kGridSteps + 2}) {
+    const bool edges = steps != kGridSteps;
+    for (int i = 0; i < steps; ++i)
+      for (int j = 0; j < steps; ++j) {
+        const double f = edges ? double(i) / (steps - 1) : (i + 0.5) / steps;
+        const double g = edges ? double(j) / (steps - 1) : (j + 0.5) / steps;
+        TjudgedPoint p;
+        p.lon = w + (e - w) * f;
+        p.lat = s + (n - s) * g;
+        if (p.lon > 180) p.lon -= 360;
+        PJ_COORD c = proj_trans(op, PJ_FWD, proj_coord(p.lon, p.lat, 0, 0));
+        if (!std::isfinite(c.xy.x) || !std::isfinite(c.xy.y) || std::fabs(c.xy.x) > 1e15) continue;
+        PJ* used = proj_trans_get_last_used_operation(op);
+        const int at = opIndex(used);
+        if (used) proj_destroy(used);
+        if (!edges) {
+          p.x = c.xy.x;
+          p.y = c.xy.y;
+          p.op = at;
+          out.points.push_back(p);
+        }
+        if (!out.ops[static_cast<size_t>(at)].ballpark) continue;
+        if (!real) {
+          PJ* src = proj_create(ctx, "EPSG:4326");
+          PJ* dst = proj_create(ctx, target.c_str());
+          const char* const options[] = {"ALLOW_BALLPARK=NO", nullptr};
+          PJ* r = src && dst ? proj_create_crs_to_crs_from_pj(ctx, src, dst, nullptr, options)
+                             : nullptr;
+          real = r ? proj_normalize_for_visualization(ctx, r) : nullptr;
+          for (PJ* q : {r, src, dst})
+            if (q) proj_destroy(q);
+          if (!real) break;
+        }
+        c = proj_trans(real, PJ_FWD, proj_coord(p.lon, p.lat, 0, 0));
+        if (!std::isfinite(c.xy.x) || !std::isfinite(c.xy.y) || std::fabs(c.xy.x) > 1e15) continue;
+        used = proj_trans_get_last_used_operation(real);
+        p.op = opIndex(used);
+        if (used) proj_destroy(used);
+        const PJ_COORD b = proj_trans(real, PJ_INV, c);
+        const double back =
+            std::hypot((b.lp.lam - p.lon) * std::cos(p.lat * M_PI / 180), b.lp.phi - p.lat) *
+            111320;
+        // PROJ's own Helmert inverse is millimetres from exact; another
+        // transformation taken back is metres away.
+        if (!(back <= 0.05) || out.ops[static_cast<size_t>(p.op)].ballpark) continue;
+        p.x = c.xy.x;
+        p.y = c.xy.y;
+        p.outside = 1;
+        out.points.push_back(p);
+      }
+  }
+  if (real) proj_destroy(real);
   proj_destroy(op);
   return out;
 }
@@ -455,12 +502,24 @@ const char* reasonText(Treason r) {
   return "";
 }
 
+// Whether none of the code's shift areas holds a WGS 84 point (degrees).
+bool outsideEveryArea(const TlatLong& ll, int32_t code, double lon, double lat) {
+  const TtoWGS84* w = ll.fshift.get();
+  if (!w || !w->valid || ll.fshiftCode != code || w->areas.empty()) return false;
+  for (const TtoWGS84::Tarea& a : w->areas)
+    if (a.contains(lon, lat)) return false;
+  return true;
+}
+bool outsideEveryArea(TlatLong2& conv, int32_t code, double lon, double lat) {
+  return outsideEveryArea(conv.latLong(), code, lon, lat);
+}
+
 // Every code's own round trips, within 1 mm on the ground: WGS 84 to the
 // grid and back on an 11 x 11 grid over PROJ's area of use from edge to edge
 // (an area of a datum shift often ends on the code's own edge), and PROJ's
 // grid values to WGS 84 and back. The worst of each, and a line for the
 // code where one is beyond it.
-std::string roundTrips(TlatLong2& conv, const Tjudged& j) {
+std::string roundTrips(TlatLong2& conv, const Tjudged& j, int& twoPoints) {
   constexpr int kSteps = 11;
   double there = 0, back = 0, thereLon = 0, thereLat = 0, backLon = 0, backLat = 0;
   const double east = j.box[2] < j.box[0] ? j.box[2] + 360 : j.box[2];
@@ -476,6 +535,19 @@ std::string roundTrips(TlatLong2& conv, const Tjudged& j) {
       dl -= 360 * std::nearbyint(dl / 360);
       double m = std::hypot(dl * std::cos(lat * M_PI / 180), blat - lat) * 111320;
       if (!std::isfinite(m)) m = 1e30;
+      // Just outside an area's edge, where the shift changes to the one of
+      // the points outside every area, PROJ's, a grid point can be reached
+      // from two WGS 84 points, one in the area: the way back takes that
+      // one, as PROJ's does. It must be a true second point of the grid
+      // point, and the point itself in no area.
+      if (m > 0.001 && outsideEveryArea(conv, j.code, lon, lat)) {
+        double x2 = 1e30, y2 = 1e30;
+        conv.getXY(blon, blat, x2, y2);
+        if (std::hypot(x2 - x, y2 - y) * conv.latLong().gridUnit() <= 0.001) {
+          ++twoPoints;
+          continue;
+        }
+      }
       if (m > there) {
         there = m;
         thereLon = lon;
@@ -508,7 +580,11 @@ std::string roundTrips(TlatLong2& conv, const Tjudged& j) {
 // (proj_create_crs_to_crs, which picks per point among the transformations
 // that reach into the area). Where PROJ applies a Helmert we agree to 1 m;
 // where it applies a grid shift file we apply the same file and agree to
-// 1 m too; the codes above 1 cm are counted by reason.
+// 1 m too; the codes above 1 cm are counted by reason. At the points that
+// none of the code's transformations holds (PROJ's ballpark), from edge to
+// edge, PROJ without its ballpark takes its first transformation without a
+// grid: where PROJ's own round trip holds there, we agree to 1 mm, and
+// every code's own round trips hold to 1 mm at all of these points.
 TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
   KV_NEED_EPSG_DB();
   const std::set<int32_t> builtIn = {27700, 29902, 2157, 3857, 28992, 4326, 2154};
@@ -532,6 +608,9 @@ TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
   };
   std::map<Treason, Tgroup> groups;
   int above1cm = 0, points = 0, withProjShift = 0;
+  int outsideCodes = 0, outsidePoints = 0; // points outside every area, judged apart
+  int twoPoints = 0; // WGS 84 points whose grid point has a second one in an area
+  double outsideWorst = 0;
   double worstAll = 0;
   int32_t worstAllCode = 0;
   int withGrid = 0; // codes where PROJ applies a grid file at some point
@@ -541,15 +620,31 @@ TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
     conv.setEpsg(j.code);
     const bool noShift = !lineOf(params[j.code], "noshift").empty();
     std::map<Treason, double> worst;
-    std::string worstLine;
+    std::string worstLine, outsideLine;
+    double worstOutside = 0;
     for (const TjudgedPoint& p : j.points) {
       const TprojOpInfo& op = j.ops[static_cast<size_t>(p.op)];
       if (op.ballpark) continue; // PROJ has no transformation here
-      ++points;
       double x = 1e30, y = 1e30;
       conv.getXY(p.lon, p.lat, x, y);
       double d = std::hypot(x - p.x, y - p.y) * conv.latLong().gridUnit();
       if (!std::isfinite(d)) d = 1e30;
+      if (p.outside) {
+        // The same Helmert as PROJ's: to the millimetre.
+        ++outsidePoints;
+        outsideWorst = std::max(outsideWorst, d);
+        if (d > kTolerance && d > worstOutside) {
+          char line[400];
+          std::snprintf(line, sizeof line,
+                        "EPSG:%d %.4f m from PROJ outside every area at %.4f "
+                        "%.4f (PROJ by %s)\n",
+                        j.code, d, p.lon, p.lat, op.name.c_str());
+          outsideLine = line;
+        }
+        worstOutside = std::max(worstOutside, d);
+        continue;
+      }
+      ++points;
       const Treason r = op.grid ? Treason::grid : noShift ? Treason::noHelmert : Treason::helmert;
       if (r != Treason::noHelmert && d > 1 && d > worst[r]) {
         char line[400];
@@ -559,8 +654,11 @@ TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
       }
       worst[r] = std::max(worst[r], d);
     }
-    faults += worstLine;
-    trips += roundTrips(conv, j);
+    faults += worstLine + outsideLine;
+    if (std::any_of(j.points.begin(), j.points.end(),
+                    [](const TjudgedPoint& p) { return p.outside != 0; }))
+      ++outsideCodes;
+    trips += roundTrips(conv, j, twoPoints);
     if (!worst.empty()) ++withProjShift;
     if (worst.count(Treason::grid)) ++withGrid;
     double codeWorst = 0;
@@ -587,7 +685,10 @@ TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
   std::ostringstream summary;
   summary << judged.size() << " codes, " << withProjShift << " with a PROJ transformation ("
           << withGrid << " with a grid file), " << points << " points; worst " << worstAll
-          << " m at EPSG:" << worstAllCode << "; " << above1cm << " codes above 1 cm:\n";
+          << " m at EPSG:" << worstAllCode << "; " << outsidePoints << " points of " << outsideCodes
+          << " codes outside every area, worst " << outsideWorst << " m, " << twoPoints
+          << " of them sharing their grid point with one in an area; " << above1cm
+          << " codes above 1 cm:\n";
   for (const auto& [r, g] : groups)
     summary << "  " << g.codes << " codes (" << g.above1m << " above 1 m, worst " << g.worst
             << " m at EPSG:" << g.worstCode << "): " << reasonText(r) << "\n";

@@ -130,9 +130,10 @@ TEST(Grid, TiledModeAsksForANeighbourOnceAndAsksOffWorldForNulls) {
     t->pendingz = t->pendingx + 0.5;
   };
   EXPECT_DOUBLE_EQ(g.gridZ(-1, 3), 100 + 9 * 10 + 0.5);
-  // No northern tile: off-world too.
-  EXPECT_DOUBLE_EQ(g.gridZ(2, 10), 100 + 2 * 10 + 0.5);
-  EXPECT_EQ(offWorld, 2);
+  // No northern tile: beyond the data the surface runs on from its edge
+  // (2 z(2, 9) - z(2, 8)), not off-world.
+  EXPECT_DOUBLE_EQ(g.gridZ(2, 10), 2 * 11 - 10);
+  EXPECT_EQ(offWorld, 1);
 }
 
 TEST(Grid, ResampleCopiesWholeMultiplesAndInterpolatesOthers) {

@@ -143,9 +143,12 @@ TEST(TerSet, NodesMatchTheMosaicAndSeamsHaveNoSteps) {
     const bool got = set.getZ(xy[k].first, xy[k].second, h);
     const double e = got ? std::fabs(h - want[k]) : 1e9;
     worst = std::max(worst, e);
-    // The outer three rings of the data lean towards height 0 beyond them.
+    // The outer three rings: the smoothing reaches beyond the data, whose
+    // surface runs on from its edge (centimetres, where heights of 0 beyond
+    // bent them by metres).
     const int i = int(k / 400), j = int(k % 400);
-    if (i > 2 && i < 397 && j > 2 && j < 397) off += e > 1e-3;
+    const bool outer = i <= 2 || i >= 397 || j <= 2 || j >= 397;
+    off += e > (outer ? 0.1 : 1e-3);
     EXPECT_EQ(set.gridZ(xy[k].first, xy[k].second), set.gridZ(xy[k].first, xy[k].second));
   }
   EXPECT_EQ(off, 0) << "worst " << worst;
@@ -295,7 +298,7 @@ TEST(TerSet, ViewsFreeAndReloadTilesImposedFilesAndDatabaseSets) {
     EXPECT_TRUE(s->getZ(405500, 105500, z));
     EXPECT_NEAR(z, 7, 1e-9);
     EXPECT_FALSE(s->getZ(404000, 105500, z));
-    EXPECT_FALSE(s->getZ(imposed.maxx + 1, 105500, z));
+    EXPECT_FALSE(s->getZ(imposed.boxx2 + 1, 105500, z));
     s->imposedTer = nullptr;
     if (s != &set) delete s;
   }

@@ -340,18 +340,68 @@ TEST(TerRead, FilesBelowAndAtTheLimitAnswerTheSameSamples) {
   for (double c : {-2.5, 0.3, 517.25, cols - 2.6, cols + 1.5})
     for (double r : {-1.75, 2.5, rows - 0.5})
       EXPECT_EQ(mem.CurvedZ(c, r), disk.CurvedZ(c, r)) << c << "," << r;
-  EXPECT_EQ(mem.maxx, 400000 + cols * 50.0);
+  // The last node, and the box half a cell beyond the outer nodes.
+  EXPECT_EQ(mem.maxx, 400000 + (cols - 1) * 50.0);
+  EXPECT_EQ(mem.boxx1, 400000 - 25.0);
+  EXPECT_EQ(mem.boxx2, 400000 + (cols - 0.5) * 50.0);
+  EXPECT_EQ(mem.boxy2, 100000 + (rows - 0.5) * 50.0);
   double z = 0;
-  EXPECT_TRUE(mem.getZ(mem.maxx - 10, 100100, z));
+  EXPECT_TRUE(mem.getZ(mem.boxx2 - 15, 100100, z));
   // Columns beyond the last repeat it.
   const double last = mem.getrawz(cols - 1, 2);
-  EXPECT_NEAR(z, catmullRom(mem.getrawz(cols - 2, 2), last, last, last, 0.8), 1e-9);
-  EXPECT_FALSE(mem.getZ(mem.maxx + 2, 100100, z));
+  EXPECT_NEAR(z, catmullRom(mem.getrawz(cols - 2, 2), last, last, last, 0.2), 1e-9);
+  EXPECT_FALSE(mem.getZ(mem.boxx2 + 2, 100100, z));
   EXPECT_EQ(z, 0);
-  EXPECT_EQ(mem.getPlane(mem.minx - 1, 100100), nullptr);
+  EXPECT_EQ(mem.getPlane(mem.boxx1 - 1, 100100), nullptr);
   TplaneMin* p = mem.getPlane(400100, 100100);
   EXPECT_NE(p, nullptr);
   EXPECT_EQ(mem.getPlane(400200, 100200), p);
+}
+
+// A mapped file cut short by another program while open (a copy over it,
+// an unzip) makes the reads that follow an error, never a bus error: cut to
+// a page's edge (the lost pages fault) and within the last page (no fault,
+// the file's size tells).
+TEST(TerRead, AMappedFileCutShortWhileOpenIsAnError) {
+  const std::string dir = kvtest::freshDir("tercut");
+  constexpr int32_t cols = 2000, rows = 2600; // 20.8 MB, mapped
+  std::vector<double> s(size_t(cols) * rows);
+  for (size_t i = 0; i < s.size(); i++) s[i] = double(i % 991) * 0.25;
+  const std::string bytes = terFile(cols, rows, s, false, nullptr, 400000, 100000, 50);
+  for (const size_t keep : {size_t(4096 * 100), bytes.size() - 6})
+    for (const bool run : {false, true}) {
+      SCOPED_TRACE(std::to_string(keep) + (run ? " run" : " single"));
+      ASSERT_TRUE(kvtest::writeFile(dir + "t.ter", bytes));
+      TTerRead t(dir + "t.ter");
+      ASSERT_TRUE(t.valid()) << t.err();
+      ASSERT_FALSE(t.inMemory());
+      double z = 0;
+      ASSERT_TRUE(t.getZ(400100, 100100, z));
+      EXPECT_EQ(z, s[size_t(2) * cols + 2]);
+      // Another descriptor cuts it, as a copy over it would.
+      std::filesystem::resize_file(dir + "t.ter", keep);
+      const double x = 400000 + (cols - 1) * 50.0, y = 100000 + (rows - 1) * 50.0;
+      if (run) {
+        const double xs[2] = {400100, x}, ys[2] = {100100, y};
+        double zs[2] = {1, 1};
+        uint8_t ok[2] = {1, 1};
+        t.getRun(2, xs, ys, zs, nullptr, nullptr, ok);
+        EXPECT_EQ(ok[0] + ok[1], 0);
+      } else {
+        const bool answered = t.getZ(x, y, z);
+        // A cut within the last page faults nowhere: the next run sees it.
+        if (answered) {
+          double zs[1] = {1};
+          uint8_t ok[1] = {1};
+          t.getRun(1, &x, &y, zs, nullptr, nullptr, ok);
+          EXPECT_EQ(ok[0], 0);
+        }
+      }
+      EXPECT_FALSE(t.valid());
+      EXPECT_NE(t.err().find("cut short while it was open"), std::string::npos) << t.err();
+      EXPECT_FALSE(t.getZ(400100, 100100, z));
+      EXPECT_EQ(t.getrawz(0, 0), 0);
+    }
 }
 
 // The file's curved surface keeps recent cells and reads their nodes

@@ -113,6 +113,11 @@ TEST(ArcGrid, HeaderRulesAndShortData) {
       {"count beyond the bytes", "ncols 100000\nnrows 100000\ncellsize 1\n1 2 3\n", false, 0, 0, 0,
        0, false},
       {"word for a number", "ncols three\nnrows 1\ncellsize 1\n1 2 3\n", false, 0, 0, 0, 0, false},
+      // Nodes beyond the range of numbers, or that the corner's size swallows.
+      {"huge corner and cell", "ncols 2\nnrows 1\ncellsize 1e308\nxllcorner 1e308\n1 2\n", false, 0,
+       0, 0, 0, false},
+      {"cell lost in the corner", "ncols 2\nnrows 1\ncellsize 1\nxllcorner 1e300\n1 2\n", false, 0,
+       0, 0, 0, false},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.id);
@@ -135,6 +140,15 @@ TEST(ArcGrid, HeaderRulesAndShortData) {
     EXPECT_EQ(g.getItem(2, 0), k.z20);
     EXPECT_EQ(g.hasnulls, k.nulls);
   }
+  // A grid of nulls alone has no height anywhere, nor slope.
+  kvtest::writeFile(dir + "null.asc", "ncols 3\nnrows 2\ncellsize 10\nxllcorner 0\nyllcorner 0\n"
+                                      "NODATA_value -9999\n-9999 -9999 -9999\n-9999 -9999 -9999\n");
+  TArcGrid nulls;
+  ASSERT_TRUE(nulls.setname(dir + "null.asc")) << nulls.err();
+  double z = 1, slope = 0, bearing = 0;
+  EXPECT_FALSE(nulls.GetZ(10, 5, z));
+  EXPECT_FALSE(nulls.GetZ(10, 5, z, slope, bearing));
+  EXPECT_FALSE(nulls.holdsSlope(10, 5));
 }
 
 TEST(XyzGrid, GdalsFileWithDecimalCellsIsAGridInAnyOrderButNotWithANodeMissingOrTwice) {

@@ -355,8 +355,17 @@ TterExtractSource terSetSource(TterSet& set) {
       return db->GridZ(left + double(c) * k, bottom + double(r) * k, z) ? z : -999.0;
     };
   } else {
-    s.node = [&set, k, left, bottom](int64_t c, int64_t r) {
-      return set.gridZ(left + double(c) * k, bottom + double(r) * k);
+    // A folder's nodes from its first, which lies half a cell in from the
+    // corner where the tiles' nodes are cell centres.
+    double ox = left, oy = bottom;
+    if (set.nodeOrigin(ox, oy)) {
+      s.left = ox;
+      s.bottom = oy;
+      s.right = ox + std::floor((s.right - ox) / k + 1e-9) * k;
+      s.top = oy + std::floor((s.top - oy) / k + 1e-9) * k;
+    }
+    s.node = [&set, k, ox, oy](int64_t c, int64_t r) {
+      return set.gridZ(ox + double(c) * k, oy + double(r) * k);
     };
   }
   return s;
@@ -471,8 +480,8 @@ bool terFileContours(TTerRead& ter, double spacing, bool singleOnly, bool withZe
   set.x2 = ter.minx + double(ter.cols - 1) * ter.cellsize;
   set.y2 = ter.miny + double(ter.rows - 1) * ter.cellsize;
   log("contours 2");
-  const int32_t steps = ter.cellsize >= 50 ? 5 : 1;
-  set.generateVectorContours(contours, set.x1, set.y1, set.x2, set.y2, spacing, steps, singleOnly,
+  // Traced at the file's nodes, as gdal_contour traces a grid.
+  set.generateVectorContours(contours, set.x1, set.y1, set.x2, set.y2, spacing, 1, singleOnly,
                              withZero);
   log("contours 3");
   contours.save(g);
@@ -497,7 +506,7 @@ bool terSetContours(TterSet& set, double x1, double y1, double x2, double y2, do
   // The database form answers only from the tiles bound to a view.
   if (TterLite2* db = set.terLite())
     db->StartView(x1 - set.cellsize, y1 - set.cellsize, x2 + set.cellsize, y2 + set.cellsize);
-  set.generateVectorContours(contours, x1, y1, x2, y2, spacing, 5, singleOnly, withZero);
+  set.generateVectorContours(contours, x1, y1, x2, y2, spacing, 1, singleOnly, withZero);
   contours.save(g);
   log("contours 5 " + std::to_string(g.count()));
   return true;

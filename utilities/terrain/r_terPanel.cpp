@@ -401,7 +401,7 @@ void TterPanel::run(int32_t topid, int32_t id) {
   case ter_opBitmap: {
     if (!pick("ter", file) || !openTer(file)) break;
     g = std::make_unique<TgobArray>();
-    vp->initView(ter->minx, ter->miny, ter->maxx, ter->maxy);
+    vp->initView(ter->boxx1, ter->boxy1, ter->boxx2, ter->boxy2);
     newOptions(true);
     optPanel->setOption(topid);
     host(vp);
@@ -427,7 +427,7 @@ void TterPanel::run(int32_t topid, int32_t id) {
     if (!isGB) {
       std::string tf;
       if (!pick("ter", tf) || !openTer(tf)) break;
-      if (ter->maxx < rx1 || ter->minx > rx2 || ter->maxy < ry1 || ter->miny > ry2) {
+      if (ter->boxx2 < rx1 || ter->boxx1 > rx2 || ter->boxy2 < ry1 || ter->boxy1 > ry2) {
         ter.reset();
         message(osText().wd("utility",
                             "The selected terrain file does not include the area of the image"));
@@ -629,7 +629,7 @@ void TterPanel::area(double& x1, double& y1, double& x2, double& y2) const {
     x1 = optPanel->extentPanel->x1(), y1 = optPanel->extentPanel->y1();
     x2 = optPanel->extentPanel->x2(), y2 = optPanel->extentPanel->y2();
   } else if (ter) {
-    x1 = ter->minx, y1 = ter->miny, x2 = ter->maxx, y2 = ter->maxy;
+    x1 = ter->boxx1, y1 = ter->boxy1, x2 = ter->boxx2, y2 = ter->boxy2; // GDAL's box of its cells
   } else {
     x1 = y1 = x2 = y2 = 0;
   }
@@ -859,7 +859,7 @@ bool TterPanel::importSurface(const std::string& source, const std::string& targ
   }
   log("imported " + source + " to " + target);
   if (showPreview && openTer(target)) {
-    vp->initView(ter->minx, ter->miny, ter->maxx, ter->maxy);
+    vp->initView(ter->boxx1, ter->boxy1, ter->boxx2, ter->boxy2);
     host(vp);
   }
   return true;

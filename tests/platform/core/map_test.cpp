@@ -1,5 +1,6 @@
 // Mapping a file read-only: its bytes in place (also after their memory is
 // handed back), an empty file, and the files that cannot be mapped.
+#include <filesystem>
 #include <string>
 
 #include "platform/core/pl_error.h"
@@ -43,4 +44,31 @@ TEST(MappedFile, ShowsTheFileOrSaysWhyNot) {
       EXPECT_EQ(lastError().substr(0, c.error.size()), c.error);
     }
   }
+}
+
+// A file cut short in place while mapped: its lost pages read as zeros, and
+// the mapping says it was cut, where the read would otherwise kill the
+// process with a bus error. A cut within the last page faults nowhere; the
+// file's size tells it.
+TEST(MappedFile, AFileCutShortWhileMappedReadsZerosAndSaysSo) {
+  const std::string dir = kvtest::freshDir("mapcut");
+  const size_t page = 4096;
+  std::string bytes(page * 3, 'a');
+  ASSERT_TRUE(kvtest::writeFile(dir + "f", bytes));
+  TmappedFile m;
+  ASSERT_TRUE(m.open(dir + "f"));
+  EXPECT_FALSE(m.lost());
+  EXPECT_FALSE(m.shrunk());
+  std::filesystem::resize_file(dir + "f", page * 3 - 10);
+  EXPECT_FALSE(m.lost());
+  EXPECT_TRUE(m.shrunk());
+  std::filesystem::resize_file(dir + "f", page);
+  EXPECT_EQ(m.data()[0], 'a');
+  EXPECT_EQ(m.data()[page * 2 + 5], 0);
+  EXPECT_TRUE(m.lost());
+  EXPECT_TRUE(m.shrunk());
+  // Mapped again, the file is whole at its new size.
+  ASSERT_TRUE(m.open(dir + "f"));
+  EXPECT_FALSE(m.lost());
+  EXPECT_EQ(m.size(), page);
 }

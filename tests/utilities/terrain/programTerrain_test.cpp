@@ -381,9 +381,10 @@ quit
   std::set<long> levels;
   for (int32_t i = 0; i < saved.count(); ++i) levels.insert(std::lround(saved.getItem(i)->z));
   EXPECT_EQ(levels, (std::set<long>{125, 150, 175, 200}));
-  // The TIFF: 800 x round(800 x height / width) pixels at the file's extent.
+  // The TIFF: 800 x round(800 x height / width) pixels at the file's extent,
+  // GDAL's box of the grid's cells.
   expectBritishImage(dir + "work/shade", "Size is 800, 533",
-                     "Origin = (402025.000000000000000,103024.375000000000000)",
+                     "Origin = (402000.000000000000000,102999.375000000000000)",
                      "Pixel Size = (1.875000000000000,-1.875000000000000)");
   // It is the shading model's picture: altitude colours (green of the land
   // between 0 and 150 m above red and blue), not a grey hill shading.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <tuple>
 #include <map>
@@ -307,6 +308,140 @@ TEST(TerConvert, ContoursAreReplacedAndTheirLengthsMatchGdalContour) {
     EXPECT_NEAR(ours[z], len, 0.01 * len) << "level " << z;
   }
   EXPECT_GE(levels, 4);
+}
+
+namespace {
+
+// A level's lines: how many, and their length.
+struct TlevelLines {
+  int lines = 0;
+  double length = 0;
+};
+
+// gdal_contour's lines of an ESRI grid every `step`, clipped to the box of
+// its nodes (gdal_contour runs its lines on half a cell to the edge of the
+// raster's box, where our lines end at the outer nodes), by level.
+std::map<long, TlevelLines> gdalContourLines(const std::string& asc, const std::string& dir,
+                                             double step, double x1, double y1, double x2,
+                                             double y2, std::string& why) {
+  std::map<long, TlevelLines> out;
+  std::filesystem::remove(dir + "g.gpkg");
+  const auto run = kvtest::runTool({"gdal_contour", "-q", "-f", "GPKG", "-a", "elev", "-i",
+                                    std::to_string(step), asc, dir + "g.gpkg"});
+  if (run.exitCode != 0) {
+    why = run.err;
+    return out;
+  }
+  char box[200];
+  std::snprintf(box, sizeof box, "%.17g,%.17g,%.17g,%.17g", x1, y1, x2, y2);
+  why = kvterrain::runPython(
+      "from osgeo import ogr\nx1,y1,x2,y2=" + std::string(box) +
+      "\nr=ogr.Geometry(ogr.wkbLinearRing)\n"
+      "for x,y in ((x1,y1),(x2,y1),(x2,y2),(x1,y2),(x1,y1)): r.AddPoint_2D(x,y)\n"
+      "b=ogr.Geometry(ogr.wkbPolygon)\nb.AddGeometry(r)\nds=ogr.Open('" +
+      dir +
+      "g.gpkg')\nd={}\nfor f in ds.GetLayer(0):\n  g=f.GetGeometryRef().Intersection(b)\n"
+      "  z=int(round(f.GetField('elev')))\n  n=0\n"
+      "  for i in range(max(g.GetGeometryCount(),1)):\n"
+      "    p=g.GetGeometryRef(i) if g.GetGeometryCount() else g\n"
+      "    if p.GetGeometryType() in (ogr.wkbLineString,ogr.wkbLineString25D) and p.Length()>0: "
+      "n+=1\n"
+      "  e=d.get(z,[0,0.0])\n  d[z]=[e[0]+n,e[1]+g.Length()]\n"
+      "open('" +
+      dir +
+      "gdal.txt','w').write(''.join('%d %d %.9f\\n'%(k,v[0],v[1]) for k,v in "
+      "sorted(d.items()) if v[0]))\n");
+  std::istringstream in(kvtest::readFile(dir + "gdal.txt"));
+  long z = 0;
+  TlevelLines l;
+  while (in >> z >> l.lines >> l.length) out[z] = l;
+  return out;
+}
+
+} // namespace
+
+// The Generate contours road over a grid whose nodes are cell centres (an
+// ESRI grid of OS Terrain 50's layout) traces at the file's nodes, as
+// gdal_contour does: the same lines per level, of the same length. A
+// terraced grid puts nodes on the levels; a noisy one makes saddles; a
+// saddle either way round shows which corners it joins.
+TEST(TerConvert, ContoursOfCellCentredGridsAreGdalContours) {
+  createOs();
+  KV_NEED_GDAL_PYTHON();
+  KV_NEED_TOOL("gdal_contour");
+  const std::string dir = kvtest::freshDir("tercontours");
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> noise(0, 20);
+  const struct {
+    const char* id;
+    int n;
+    double step;
+    std::function<double(int, int)> z; // column, row from the south
+  } cases[] = {
+      {"terraced", 40, 10,
+       [](int c, int r) {
+         return 100 + 10 * std::floor((30 * std::sin(c / 6.0) + 25 * std::cos(r / 7.0) + 60) / 10);
+       }},
+      {"noisy", 40, 5, [&](int, int) { return 100 + std::nearbyint(noise(random) * 100) / 100; }},
+      // North-west and south-east high, north-east and south-west low.
+      {"saddle nw-se", 4, 6,
+       [](int c, int r) {
+         return c == 1 && r == 2                           ? 10.0
+                : c == 2 && r == 1                         ? 7.0
+                : (c == 1 || c == 2) && (r == 1 || r == 2) ? 0.0
+                                                           : 5.0;
+       }},
+      // The other way round.
+      {"saddle ne-sw", 4, 6,
+       [](int c, int r) {
+         return c == 2 && r == 2                           ? 10.0
+                : c == 1 && r == 1                         ? 7.0
+                : (c == 1 || c == 2) && (r == 1 || r == 2) ? 0.0
+                                                           : 5.0;
+       }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.id);
+    std::string asc = "ncols " + std::to_string(k.n) + "\nnrows " + std::to_string(k.n) +
+                      "\nxllcorner 400000\nyllcorner 100000\ncellsize 50\nNODATA_value -9999\n";
+    for (int r = k.n - 1; r >= 0; --r) {
+      for (int c = 0; c < k.n; ++c) {
+        char v[32];
+        std::snprintf(v, sizeof v, "%s%.2f", c ? " " : "", k.z(c, r));
+        asc += v;
+      }
+      asc += "\n";
+    }
+    ASSERT_TRUE(kvtest::writeFile(dir + "g.asc", asc));
+    std::string why;
+    ASSERT_TRUE(terImportAsc(dir + "g.asc", dir + "g.ter", why)) << why;
+    TTerRead t(dir + "g.ter");
+    ASSERT_TRUE(t.valid()) << t.err();
+    EXPECT_EQ(t.minx, 400025);
+    TgobArray g;
+    ASSERT_TRUE(terFileContours(t, k.step, false, false, g, why)) << why;
+    std::map<long, TlevelLines> ours;
+    for (int32_t i = 0; i < g.count(); ++i) {
+      Tgob* ob = g.getItem(i);
+      TlevelLines& l = ours[std::lround(ob->z)];
+      for (const Txyvalues& part : ob->xy) {
+        ++l.lines;
+        for (size_t j = 1; j < part.size(); ++j)
+          l.length += std::hypot(part[j].x - part[j - 1].x, part[j].y - part[j - 1].y);
+      }
+    }
+    const double last = 400025 + 50.0 * (k.n - 1);
+    const std::map<long, TlevelLines> gdal =
+        gdalContourLines(dir + "g.asc", dir, k.step, 400025, 100025, last, last - 300000, why);
+    ASSERT_TRUE(why.empty()) << why;
+    ASSERT_FALSE(gdal.empty());
+    for (const auto& [z, l] : gdal) {
+      SCOPED_TRACE("level " + std::to_string(z));
+      EXPECT_EQ(ours[z].lines, l.lines);
+      EXPECT_NEAR(ours[z].length, l.length, 0.005 * l.length);
+    }
+    for (const auto& [z, l] : ours) EXPECT_TRUE(gdal.count(z)) << "level " << z << " is ours alone";
+  }
 }
 
 TEST(TerConvert, ShadedBitmapsAreSizedOrRefusedAndSavedWithTheirGeoreference) {

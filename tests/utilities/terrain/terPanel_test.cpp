@@ -216,9 +216,10 @@ TEST(TerPanel, ShadedBitmapsSaveWholeWithWorldFileAndPrj) {
   EXPECT_EQ(m.p->previewBm->height(), 300);
   double x1 = 0, y2 = 0, mp = 0;
   ASSERT_TRUE(getWorldFile(dir + "shade.bpw", x1, y2, mp));
-  EXPECT_EQ(x1, 400000);
+  // GDAL's box of the file's cells, half a cell beyond its outer nodes.
+  EXPECT_EQ(x1, 399975);
   EXPECT_EQ(mp, 5);
-  EXPECT_EQ(y2, 101500);
+  EXPECT_EQ(y2, 101475);
   EXPECT_TRUE(std::filesystem::exists(dir + "shade.prj"));
   // A width beyond the limit is refused with its size; nothing is saved.
   o->pixelEdit->setText("30000");

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "coords/r_LL.h"
@@ -145,4 +146,102 @@ TEST(TerSrtm, ExtractNodesAreTheTilesHeightsAtTheirPositions) {
   // An empty box and a folder without tiles are refused.
   EXPECT_FALSE(terSrtmExtract(hgt, dir + "e.ter", p_UKgrid, 27700, x2, y1, x1, y2, why));
   EXPECT_FALSE(terSrtmExtract(dir, dir + "e.ter", p_UKgrid, 27700, x1, y1, x2, y2, why));
+}
+
+// Tiles in OS Terrain 50's layout (10 km squares, nodes at the cell centres
+// 25 m inside them), as ESRI grids and imported: the extract of a folder,
+// the folder's own heights and one tile opened alone, at every node, are
+// gdallocationinfo's of the mosaic; a tile alone answers over GDAL's box of
+// its cells, and nothing answers beyond the data.
+TEST(TerOsTiles, HeightsAtEveryNodeAreGdalsOnCellCentredTiles) {
+  createOs();
+  KV_NEED_GDAL_PYTHON();
+  KV_NEED_TOOL("gdal_create");
+  const std::string dir = kvtest::freshDir("terostiles");
+  std::string why;
+  ASSERT_TRUE(kvterrain::makeRaster(
+      dir + "m.tif", 400000, 120000, 400, 400, 50,
+      "100 + 0.002*(X-400000) + 30*sin((Y-100000)/700.0) + 20*cos((X-400000)/900.0)", why))
+      << why;
+  ASSERT_TRUE(kvterrain::writeTerQuarters(dir + "m.tif", dir + "ter/", why)) << why;
+  os.MakeDirectory(dir + "asc/");
+  for (const auto& [name, x, y] :
+       {std::tuple{"SU00", 0, 200}, {"SU10", 200, 200}, {"SU01", 0, 0}, {"SU11", 200, 0}})
+    ASSERT_TRUE(kvterrain::cutAscii(dir + "m.tif", dir + "asc/" + name + ".asc", x, y, 200, 200));
+  for (const std::string ext : {"ter", "asc"}) {
+    SCOPED_TRACE(ext);
+    TterSet set(dir + ext + "/", ext);
+    TterExtractSource s = terSetSource(set);
+    EXPECT_EQ(s.left, 400025);
+    EXPECT_EQ(s.bottom, 100025);
+    EXPECT_EQ(s.right, 419975);
+    EXPECT_EQ(s.top, 119975);
+    // Across both seams.
+    ASSERT_TRUE(
+        terMakeExtract(s, dir + ext + ".ter", 404010, 106010, 412990, 113990, why, {}, &set))
+        << why;
+    TTerRead t(dir + ext + ".ter");
+    ASSERT_TRUE(t.valid()) << t.err();
+    EXPECT_EQ(t.minx, 404025);
+    EXPECT_EQ(t.miny, 106025);
+    std::vector<std::pair<double, double>> xy;
+    for (int r = 0; r < t.rows; ++r)
+      for (int c = 0; c < t.cols; ++c) xy.push_back({t.minx + c * 50.0, t.miny + r * 50.0});
+    // The data's own edges and corners too.
+    for (const double e : {400025.0, 419975.0})
+      for (const double f : {100025.0, 110025.0, 119975.0}) {
+        xy.push_back({e, f});
+        xy.push_back({f + 300000, e - 300000});
+      }
+    const std::vector<double> gdal = kvterrain::gdalValues(dir + "m.tif", xy);
+    ASSERT_EQ(gdal.size(), xy.size());
+    set.initView(400000, 100000, 420000, 120000);
+    int extractOff = 0, setOff = 0;
+    const size_t nodes = size_t(t.cols) * t.rows;
+    for (const bool smooth : {true, false}) {
+      set.smoothen = smooth;
+      for (size_t k = 0; k < xy.size(); ++k) {
+        if (k < nodes && smooth)
+          extractOff += !(std::fabs(t.getrawz(int(k % t.cols), int(k / t.cols)) - gdal[k]) <= 1e-3);
+        // The smoothing's diagonal lattices reach beyond the outer nodes,
+        // which run on from the data's edge: centimetres there.
+        const double within = k >= nodes && smooth ? 0.1 : 1e-3;
+        double z = 0;
+        const bool got = set.getZ(xy[k].first, xy[k].second, z);
+        if (!(got && std::fabs(z - gdal[k]) <= within) && setOff++ < 4)
+          ADD_FAILURE() << "set at " << xy[k].first << " " << xy[k].second << ": " << z << " gdal "
+                        << gdal[k] << (smooth ? " smoothed" : "");
+      }
+    }
+    EXPECT_EQ(extractOff, 0);
+    EXPECT_EQ(setOff, 0);
+    double z = 0;
+    EXPECT_FALSE(set.getZ(399990, 105000, z));
+    EXPECT_FALSE(set.getZ(405000, 120010, z));
+  }
+  // One imported tile alone: its nodes, and GDAL's box of its cells.
+  TTerRead one(dir + "ter/SU00.ter");
+  ASSERT_TRUE(one.valid()) << one.err();
+  EXPECT_EQ(one.boxx1, 400000);
+  EXPECT_EQ(one.boxy1, 100000);
+  EXPECT_EQ(one.boxx2, 410000);
+  EXPECT_EQ(one.boxy2, 110000);
+  const auto file = TterSet::overFile(one);
+  EXPECT_EQ(file->x1, 400000);
+  EXPECT_EQ(file->y2, 110000);
+  std::vector<std::pair<double, double>> xy;
+  for (int r = 0; r < one.rows; r += 7)
+    for (int c = 0; c < one.cols; c += 7) xy.push_back({400025 + c * 50.0, 100025 + r * 50.0});
+  const std::vector<double> gdal = kvterrain::gdalValues(dir + "m.tif", xy);
+  ASSERT_EQ(gdal.size(), xy.size());
+  int off = 0;
+  for (size_t k = 0; k < xy.size(); ++k) {
+    double z = 0;
+    off += !(file->getZ(xy[k].first, xy[k].second, z) && std::fabs(z - gdal[k]) <= 1e-3);
+  }
+  EXPECT_EQ(off, 0);
+  double z = 0;
+  EXPECT_TRUE(file->getZ(400001, 109999, z));
+  EXPECT_FALSE(file->getZ(410030, 105000, z));
+  EXPECT_FALSE(file->getZ(405000, 110030, z));
 }
