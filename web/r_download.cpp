@@ -230,8 +230,8 @@ void TtileFailures::fetched(int32_t zoom, int32_t col, int32_t row) {
 }
 
 std::string TtileFailures::who(const std::string& host) const {
-  if (layerTitle.empty()) return "The tile server " + host;
-  return "The map server " + host + " (layer \"" + layerTitle + "\")";
+  if (layerTitle.empty()) return "Tile server " + host;
+  return "Map server " + host + ", layer \"" + layerTitle + "\",";
 }
 
 void TtileFailures::tell(const std::string& key, const std::string& text) {
@@ -244,7 +244,7 @@ void TtileFailures::tell(const std::string& key, const std::string& text) {
 
 void TtileFailures::endDraw(int32_t placed) {
   if (placed > 0 || drawMissing == 0 || fmissingHost.empty()) return;
-  tell("missing", who(fmissingHost) + " has no tiles for this view (status 404)");
+  tell("missing", who(fmissingHost) + " has no tiles for this view");
 }
 
 void TtileFailures::failed(int32_t zoom, int32_t col, int32_t row, const std::string& url,
@@ -273,13 +273,14 @@ void TtileFailures::failed(int32_t zoom, int32_t col, int32_t row, const TfetchO
   if (dw.timedOut && notTile.empty()) {
     // A server that stalls holds the whole map: it is given up on at once.
     fserverUntil = Tclock::now() + std::chrono::seconds(kTileRetrySeconds);
+    // "no answer in 15 s" from the transport's "... did not answer in 15 s"
     const size_t in = cause.rfind(" did not answer in ");
     const std::string late = in != std::string::npos && cause.rfind("the server ", 0) == 0
-                                 ? cause.substr(in)
-                                 : " did not answer in time (" +
-                                       (cause.empty() ? std::string("no answer") : cause) + ")";
-    tell("give up", who(host) + late + ": the map is drawn without it, and it is not asked " +
-                        "again for " + std::to_string(kTileRetrySeconds / 60) + " minutes");
+                                 ? "no answer in " + cause.substr(in + 19)
+                                 : "no answer in time";
+    if (late == "no answer in time") webLog("the stalled request: " + cause);
+    tell("give up", who(host) + " " + late + ", not asked again for " +
+                        std::to_string(kTileRetrySeconds / 60) + " minutes");
     return;
   }
   std::string key;

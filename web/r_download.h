@@ -154,8 +154,8 @@ public:
   void failed(int32_t zoom, int32_t col, int32_t row, const std::string& url,
               const ThttpDownload& dw, const std::string& notTile = "");
 
-  // Who is told of: empty for "The tile server <host>", else the map layer's
-  // title: "The map server <host> (layer "<title>")".
+  // Who is told of: empty for "Tile server <host>", else the map layer's
+  // title: "Map server <host>, layer "<title>",".
   std::string layerTitle;
   std::string lastNotice;  // the last text told
   int32_t told = 0;        // notices told

@@ -259,7 +259,7 @@ TEST_F(XyzDraw, FailingServersAreToldOnceAndAskedAgainInTheNextDraw) {
     const char* path; // served failure; the tile follows as a query
     const char* says; // in the notice
   } const cases[] = {
-      {"/status/404", "has no tiles for this view (status 404)"},
+      {"/status/404", "has no tiles for this view"},
       {"/status/500", "failed: status 500"},
       {"/junk/x", "no tile (status 200): not a JPEG or PNG image"},
       {"/loop/x", "redirects"},
@@ -418,9 +418,8 @@ TEST_F(XyzDraw, StallingServerIsGivenUpOnAtItsFirstStalledTile) {
     EXPECT_EQ(srv.requests(path), 1);
     EXPECT_GT(src->lastDrawHeld, 4);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].find("did not answer in 1 s: the map is drawn without it"), std::string::npos)
-        << told[0];
-    EXPECT_NE(told[0].find("is not asked again for 5 minutes"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("no answer in 1 s, not asked again"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("not asked again for 5 minutes"), std::string::npos) << told[0];
     DrawView b(1024, 1024, -150000, 6700000, 150);
     if (inDb)
       static_cast<TwebTilesDb*>(src)->Draw(b.v, merc);

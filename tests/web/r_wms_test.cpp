@@ -437,8 +437,7 @@ TEST_F(WmsWeb, FailingMapsAreToldOnceNamingTheLayerAndAskedAgain) {
     }
     EXPECT_EQ(srv.requests("/wmsf?service"), before + 2) << "asked again in the next draw";
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].find("The map server " + host + " (layer \"Land, and sea\")"),
-              std::string::npos)
+    EXPECT_NE(told[0].find("Map server " + host + ", layer \"Land, and sea\","), std::string::npos)
         << told[0];
     EXPECT_NE(told[0].find(c.says), std::string::npos) << told[0];
     // The server recovers: the map is drawn.

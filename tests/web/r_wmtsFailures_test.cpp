@@ -168,8 +168,8 @@ TEST_F(WmtsFailures, StallingServerIsGivenUpOnAtItsFirstStalledTile) {
     EXPECT_EQ(s->requested(), 1);
     EXPECT_EQ(tileRequests(path), 1);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].find("did not answer in 1 s"), std::string::npos) << told[0];
-    EXPECT_NE(told[0].find("is not asked again"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("no answer in 1 s"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("not asked again"), std::string::npos) << told[0];
     s->draw();
     EXPECT_EQ(s->requested(), 0);
     EXPECT_EQ(tileRequests(path), 1);
