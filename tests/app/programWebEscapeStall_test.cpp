@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tests/app/program_session.h"
+#include "tests/app/webSession.h"
 #include "tests/common/kvtest.h"
 #include "tests/web/web_server.h"
 
@@ -110,12 +111,10 @@ TEST(XvfbProgramWebStall, ADrippingTileServerIsGivenUpOnAtItsFirstTileAndToldOnc
   ASSERT_TRUE(kvtest::writeFile(config + "deployment.ini",
                                 "opentopomap = " + srv.base +
                                     "/drip/100000\nca file = " + srv.cert + "\n"));
-  const kvprog::SessionResult r =
-      kvprog::runProgramSession(dir, "SRVLOG='" + srv.dir + "requests.log'\n" + R"SH(
-drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
+  const kvprog::SessionResult r = kvprog::runProgramSession(
+      dir, "SRVLOG='" + srv.dir + "requests.log'\n" + kvweb::kWebSteps + R"SH(
 dripped() { grep -c "GET /drip/" "$SRVLOG" 2>/dev/null || echo 0; }
 told() { grep -c "Tile server .* no answer in" "$log" 2>/dev/null || echo 0; }
-downloading() { xdotool search --onlyvisible --name "^download$" 2>/dev/null | head -1; }
 start
 waitfor menuup
 waitfor '[ "$(darkin 290 284 80 10)" -gt 20 ]'
@@ -134,17 +133,6 @@ waitfor '[ -z "$(downloading)" ]'
 dripped > "$D/dripped-first.txt"
 told > "$D/told-first.txt"
 shot "$D/first.png"
-zoomkey() {
-  local draws t end
-  draws=$(drawn)
-  for t in 1 2 3; do
-    key "$1"
-    end=$((SECONDS+60))
-    until [ "$(drawn)" -gt "$draws" ] || [ $SECONDS -ge $end ]; do sleep 0.2; done
-    [ "$(drawn)" -gt "$draws" ] && return 0
-  done
-  return 1
-}
 step Two more draws of the map: zoom in and out with the keys over it
 xdotool mousemove --window "$wid" 785 521; settle
 zoomkey KP_Add

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "tests/app/program_session.h"
+#include "tests/app/webSession.h"
 #include "tests/common/kvtest.h"
 #include "tests/web/web_server.h"
 
@@ -44,23 +45,15 @@ TEST(XvfbProgramWebOverlay, TransparentTilePixelsShowTheTilesBeneath) {
   ASSERT_TRUE(kvtest::writeFile(config + "deployment.ini",
                                 "opentopomap = " + srv.base + "/alphatile\nopenstreetmap = " +
                                     srv.base + "/colour\nca file = " + srv.cert + "\n"));
-  const kvprog::SessionResult r =
-      kvprog::runProgramSession(dir, "SRVLOG='" + srv.dir + "requests.log'\n" + R"SH(
-drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
+  const kvprog::SessionResult r = kvprog::runProgramSession(
+      dir, "SRVLOG='" + srv.dir + "requests.log'\n" + kvweb::kWebSteps + R"SH(
 asked() { grep -c "GET /colour/\|GET /alphatile/" "$SRVLOG" 2>/dev/null || echo 0; }
 colours() { grep -c "GET /colour/" "$SRVLOG" 2>/dev/null || echo 0; }
-downloading() { xdotool search --onlyvisible --name "^download$" 2>/dev/null | head -1; }
 settled() {
   local a b
   [ -z "$(downloading)" ] || return 1
   a=$(asked); sleep 1; b=$(asked)
   [ "$a" = "$b" ] && [ -z "$(downloading)" ]
-}
-# A grab once two in a row agree: the window has finished painting.
-steady() {
-  shot "$D/s1.png"
-  waitfor "sleep 0.3; shot '$D/s2.png'; cmp -s <(convert '$D/s1.png' rgb:-) <(convert '$D/s2.png' rgb:-) || { cp '$D/s2.png' '$D/s1.png'; false; }"
-  cp "$D/s2.png" "$1"
 }
 start
 waitfor menuup
@@ -148,22 +141,6 @@ quit
   EXPECT_GT(exact, pink * 9 / 10) << "magenta at half cover over the tile's blue " << blue;
 }
 
-// A 1.3.0 service of one layer over British National Grid, shown from
-// 1:1,000 to 1:50,000.
-const char* const kOverlayCaps = R"XML(<?xml version="1.0" encoding="UTF-8"?>
-<WMS_Capabilities version="1.3.0" xmlns="http://www.opengis.net/wms" xmlns:xlink="http://www.w3.org/1999/xlink">
-<Service><Name>WMS</Name><Title>Loopback</Title><OnlineResource xlink:href="@URL@"/></Service>
-<Capability><Request>
-<GetCapabilities><Format>text/xml</Format><DCPType><HTTP><Get><OnlineResource xlink:href="@URL@"/></Get></HTTP></DCPType></GetCapabilities>
-<GetMap><Format>image/png</Format><DCPType><HTTP><Get><OnlineResource xlink:href="@URL@"/></Get></HTTP></DCPType></GetMap>
-</Request><Exception><Format>XML</Format></Exception>
-<Layer><Title>All</Title><CRS>EPSG:27700</CRS>
-<BoundingBox CRS="EPSG:27700" minx="0" miny="0" maxx="700000" maxy="1300000"/>
-<Layer queryable="0"><Name>roads</Name><Title>Roads</Title>
-<MinScaleDenominator>1000</MinScaleDenominator><MaxScaleDenominator>50000</MaxScaleDenominator></Layer>
-</Layer></Capability></WMS_Capabilities>
-)XML";
-
 TEST(XvfbProgramWebOverlay, AFailingWmsIsToldOnceNamingItsLayerAndAStalledOneShowsTheWindow) {
   KV_NEED_TOOL("xvfb-run");
   KV_NEED_TOOL("xdotool");
@@ -181,22 +158,18 @@ TEST(XvfbProgramWebOverlay, AFailingWmsIsToldOnceNamingItsLayerAndAStalledOneSho
   ASSERT_TRUE(
       kvtest::writeFile(config + "deployment.ini",
                         "openstreetmap = " + srv.base + "/colour\nca file = " + srv.cert + "\n"));
-  std::string caps = kOverlayCaps;
-  for (size_t at; (at = caps.find("@URL@")) != std::string::npos;)
-    caps.replace(at, 5, srv.base + "/wmsq?");
-  ASSERT_TRUE(srv.serve("wmsq.xml", caps));
+  ASSERT_TRUE(srv.serve("wmsq.xml", kvweb::oneLayerCaps(srv.base + "/wmsq?")));
   // Every map is refused with a 500.
   ASSERT_TRUE(srv.serve("wmsq.failafter", "0"));
   ASSERT_TRUE(kvtest::writeFile(dir + "work/roads.wms",
                                 "[wms]\nurl=" + srv.base + "/wmsq?\nlayer=Roads\n"));
-  const kvprog::SessionResult r = kvprog::runProgramSession(
-      dir, "SRVLOG='" + srv.dir + "requests.log' SRVROOT='" + srv.root + "'\n" + R"SH(
+  const kvprog::SessionResult r =
+      kvprog::runProgramSession(dir, "SRVLOG='" + srv.dir + "requests.log' SRVROOT='" + srv.root +
+                                         "'\n" + kvweb::kWebSteps + R"SH(
 export LC_ADDRESS=en_GB.UTF-8
-drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
 tiles() { grep -c "GET /colour/" "$SRVLOG" 2>/dev/null || echo 0; }
 maps() { grep -c "REQUEST=GetMap" "$SRVLOG" 2>/dev/null || echo 0; }
 told() { grep -c 'Map server .*, layer "Roads", failed: status 500' "$log" 2>/dev/null || echo 0; }
-downloading() { xdotool search --onlyvisible --name "^download$" 2>/dev/null | head -1; }
 settled() {
   local a b
   [ -z "$(downloading)" ] || return 1
@@ -235,17 +208,6 @@ waitfor '[ "$(maps)" -ge 1 ]'
 waitfor "[ \$(drawn) -gt $n ] && settled"
 xdotool mousemove --window "$wid" 785 521; settle
 ocrline 0 0 1280 22 > "$D/status.txt"
-zoomkey() {
-  local draws t end
-  draws=$(drawn)
-  for t in 1 2 3; do
-    key "$1"
-    end=$((SECONDS+60))
-    until [ "$(drawn)" -gt "$draws" ] || [ $SECONDS -ge $end ]; do sleep 0.2; done
-    [ "$(drawn)" -gt "$draws" ] && return 0
-  done
-  return 1
-}
 step two more draws: zoom in and out with the keys over the map
 zoomkey KP_Add
 waitfor settled
