@@ -18,6 +18,7 @@
 // caption, menu, sizes, close), OxbelMain_keys.cpp (keys and coordinate
 // read-out), OxbelMain_project.cpp (project switching), OxbelMain_mapPage.cpp
 // and OxbelMain_scale.cpp (the Map tab's page and its links).
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -232,6 +233,14 @@ public:
   // The Page tab's key-up (arrows while the Page tab is selected).
   std::function<void(uint16_t& key, TShiftState shift)> pageKeyUp;
   std::string lastCoordText; // the coordinate text handed to the scale bar last
+  // A notice of the web layers (a failing tile or map server) shown in the
+  // status line: it keeps its place there for kNoticeSeconds against the
+  // pointer's read-out and the clearing as the pointer leaves the map.
+  static constexpr int32_t kNoticeSeconds = 30;
+  void showNotice(const std::string& text);
+  bool noticeShown() const;
+  std::string noticeText;
+  std::chrono::steady_clock::time_point noticeUntil{};
   // The window saw the press of the Escape being released: an Escape whose
   // press closed a dialog or menu closes no pop-out when released here.
   bool escapePressedHere = false;

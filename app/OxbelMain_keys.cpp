@@ -152,7 +152,7 @@ void TOxbelForm::doCoord() {
     const TcoordReadout r = coordReadout(x, y, map.view->scale(), project->projType,
                                          project->projectionCode, layersLatLong);
     step = "b";
-    if (!layersLatLong) setRStatus(r.right);
+    if (!layersLatLong && !noticeShown()) setRStatus(r.right);
     step = "c";
     if (map.hover) map.hover();
     step = "d";

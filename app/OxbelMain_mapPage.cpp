@@ -22,6 +22,16 @@ namespace korvane {
 // Defined beside the scale bar, whose hit codes clash with the frame's.
 void mapPageSetCoord(TmapPage2& page, const std::string& coord);
 
+void TOxbelForm::showNotice(const std::string& text) {
+  noticeText = text;
+  noticeUntil = std::chrono::steady_clock::now() + std::chrono::seconds(kNoticeSeconds);
+  setRStatus(text);
+}
+
+bool TOxbelForm::noticeShown() const {
+  return !noticeText.empty() && std::chrono::steady_clock::now() < noticeUntil;
+}
+
 bool TOxbelForm::makeMapTab(TOxbelForm& f, TmapTabLinks& l) {
   TmicroStyle* styles =
       f.project && f.project->layers ? f.project->layers->projectStyles.get() : nullptr;
@@ -59,10 +69,10 @@ bool TOxbelForm::makeMapTab(TOxbelForm& f, TmapTabLinks& l) {
     else
       f.setRStatus(text);
   };
-  w.clearStatus = [&f] { f.setRStatus(""); };
-  // A tile server's failure is told once in the status line.
+  w.clearStatus = [&f] { f.setRStatus(f.noticeShown() ? f.noticeText : ""); };
+  // A tile or map server's failure is told once in the status line.
   webTileNotice() = [](const std::string& text) {
-    if (OxbelForm) OxbelForm->setRStatus(text);
+    if (OxbelForm) OxbelForm->showNotice(text);
   };
   w.macroHub = f.macroHub.get();
   bindDrawManHooks(f, *page);

@@ -170,7 +170,7 @@ void TmaskBase::clear() {
 
 bool TmaskBase::maskUsed() const {
   return fmono || onPixel || m.grey || m.whiteIsTransparent || m.opacity < 100 ||
-         m.intensity < 100 || m.monoColour > 0;
+         m.intensity < 100 || m.monoColour > 0 || m.noData >= 0;
 }
 
 void TmaskBase::start() {
@@ -203,6 +203,11 @@ bool TmaskBase::isWhite(int32_t col, int32_t row) {
 
 void TmaskBase::ProcessPixel(int32_t col, int32_t row, uint8_t currentR, uint8_t currentG,
                              uint8_t currentB, uint8_t& r, uint8_t& g, uint8_t& b) {
+  if (m.noData >= 0 && r == (m.noData & 0xFF) && g == ((m.noData >> 8) & 0xFF) &&
+      b == ((m.noData >> 16) & 0xFF)) {
+    r = currentR, g = currentG, b = currentB;
+    return;
+  }
   if (m.whiteIsTransparent && r >= m.whiteLimit && g >= m.whiteLimit && b >= m.whiteLimit) {
     r = currentR, g = currentG, b = currentB;
     return;

@@ -35,6 +35,9 @@ struct maskRec {
   bool whiteIsTransparent = false;
   bool isVector = false;    // a rendered vector layer: no intensity without a mask
   uint8_t whiteLimit = 250; // channels all at or above it count as white
+  // The image's NoData colour (red in bits 0-7), whose pixels leave what lies
+  // beneath; -1 for none.
+  int32_t noData = -1;
 };
 
 class TmaskBase {

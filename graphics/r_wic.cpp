@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -166,6 +167,7 @@ Twic2::Twic2(const std::string& name) {
     }
     fwidth = ftiff->info().width;
     fheight = ftiff->info().height;
+    readNoData();
   } else {
     fimage = std::make_unique<TdibSection>();
     if (!readImage(name, *fimage)) {
@@ -207,6 +209,21 @@ Twic2::Twic2(const uint8_t* data, size_t len) {
 }
 
 Twic2::~Twic2() = default;
+
+void Twic2::readNoData() {
+  fnoData = -1;
+  std::string text;
+  if (!ftiff || !ftiff->tagText(42113, text)) return; // GDAL_NODATA
+  const TimageInfo& i = ftiff->info();
+  if (i.bitsPerSample != 8 || i.hasAlpha ||
+      (i.colour != TimageColour::grey && i.colour != TimageColour::rgb))
+    return;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || !(v >= 0 && v <= 255) || v != std::floor(v)) return;
+  const int32_t k = int32_t(v);
+  fnoData = k | (k << 8) | (k << 16);
+}
 
 bool Twic2::window(const TRect& r, bool mono, TdibSection& out) {
   if (ftiff) {
@@ -443,6 +460,10 @@ void Twic::setSize(int32_t width, int32_t height) {
   fheight = height;
 }
 
+int32_t Twic::noDataColour() {
+  return ensureDecoder() ? wic2->noDataColour() : -1;
+}
+
 bool Twic::ensureDecoder() {
   if (wic2 && wic2->ok()) return true;
   if (!fname.empty())
@@ -647,6 +668,13 @@ bool Twic::Draw(Tview& view) {
     return wicBaseGet().buf.data();
   };
   TbmSmooth& sm = *wicBaseGet().smooth;
+  // The image's NoData pixels leave the view as it was, for this draw.
+  struct TkeepNoData {
+    int32_t& field;
+    int32_t kept;
+    ~TkeepNoData() { field = kept; }
+  } keepNoData{sm.mask().m.noData, sm.mask().m.noData};
+  if (wic2->noDataColour() >= 0) sm.mask().m.noData = wic2->noDataColour();
   const double eu0 = u0 - win.left, ev0 = v0 - win.top;
   const int32_t sw = win.width(), sh = win.height();
   TdibSection* dib = view.bm24() ? view.bm24()->getBitmap()

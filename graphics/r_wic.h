@@ -70,6 +70,10 @@ public:
   // Rows of one strip or tile of a TIFF page (the page's height for a single
   // strip); 0 for an image decoded whole.
   int32_t blockHeight() const;
+  // The colour of a GeoTIFF's NoData value (its GDAL_NODATA tag) for 8-bit
+  // grey or colour samples without alpha: the value in every channel, red in
+  // bits 0-7; -1 when there is none.
+  int32_t noDataColour() const { return fnoData; }
   // Encodes the decoded image by the type of the name (BMP, TIFF, JPEG, PNG;
   // other types in the format it was read in).
   bool SaveAs(const std::string& name);
@@ -77,12 +81,14 @@ public:
   bool SaveAs(std::vector<uint8_t>& out, int32_t typeCode);
 
 private:
-  bool decodeAll(); // the whole image into fimage (TIFF read on demand)
+  bool decodeAll();  // the whole image into fimage (TIFF read on demand)
+  void readNoData(); // fnoData from the TIFF's GDAL_NODATA tag
   bool window(const TRect& r, bool mono, TdibSection& out);
 
   bool fok = false;
   int32_t fwidth = 0, fheight = 0;
   int32_t fformat = 0; // platform TimageFormat of the source
+  int32_t fnoData = -1;
   std::unique_ptr<TdibSection> fimage;
   std::unique_ptr<TtiffReader> ftiff;
 };
@@ -126,10 +132,12 @@ public:
   // The same sample as separate red, green and blue bytes.
   void getPixelD(double col, double row, uint8_t& r, uint8_t& g, uint8_t& b) const;
 
+  // The image's NoData colour (Twic2::noDataColour); -1 for none.
+  int32_t noDataColour();
   // Draws the calibrated image into a view (axis-parallel); true when it
-  // overlaps the view's world box. The source window is decoded and
-  // resampled a band of rows at a time (whole strips or tiles), never held
-  // whole; afterwards the last extract is the last band.
+  // overlaps the view's world box. NoData pixels leave the view as it was. The source window is
+  // decoded and resampled a band of rows at a time (whole strips or tiles), never held whole;
+  // afterwards the last extract is the last band.
   bool Draw(Tview& view);
   // Draws a pixel rectangle scaled into a canvas rectangle.
   bool Draw(Tcanvas& canvas, const TRect& source, const TRect& target);

@@ -34,13 +34,54 @@ struct Tbt2Source {
   const uint8_t* base = nullptr;
   size_t rowL = 0;
   int32_t w = 0, h = 0;
+  int32_t bytes = 3; // a pixel's bytes: 3 (BGR) or 4 (BGRA, alpha kept)
 };
 
 // The pixels of `src`; `own`, when given, is the setBM source's lowest
 // address, read with `ownRowL` bytes a row.
 inline Tbt2Source bt2SourceOf(const TdibSection& src, const uint8_t* own, int32_t ownRowL) {
   return Tbt2Source{own ? own : src.bits(), size_t(own ? ownRowL : src.rowBytes()), src.width(),
-                    src.height()};
+                    src.height(), src.bitCount() / 8};
+}
+
+// A 32-bit source's colour with its alpha, the colour premultiplied by the
+// alpha (0 to 255), so that transparent pixels lend no colour to a mix.
+struct Tbt2Premul {
+  double b = 0, g = 0, r = 0, a = 0;
+};
+
+inline Tbt2Premul bt2PxA(const Tbt2Source& s, int32_t c, int32_t r) {
+  c = std::clamp(c, 0, s.w - 1), r = std::clamp(r, 0, s.h - 1);
+  const uint8_t* p = s.base + size_t(s.h - 1 - r) * s.rowL + 4 * size_t(c);
+  const double f = p[3] / 255.0;
+  return Tbt2Premul{p[0] * f, p[1] * f, p[2] * f, double(p[3])};
+}
+
+inline Tbt2Premul bt2MixA(const Tbt2Premul& a, const Tbt2Premul& b, double f) {
+  return Tbt2Premul{a.b + f * (b.b - a.b), a.g + f * (b.g - a.g), a.r + f * (b.r - a.r),
+                    a.a + f * (b.a - a.a)};
+}
+
+// Bilinear premultiplied colour and alpha at (x, y), edges extended.
+inline Tbt2Premul bt2SampleA(const Tbt2Source& s, double x, double y) {
+  const double tx = std::floor(x), ty = std::floor(y);
+  const int32_t xi = int32_t(std::clamp(tx, -1e9, 1e9)), yi = int32_t(std::clamp(ty, -1e9, 1e9));
+  const double dx = x - tx, dy = y - ty;
+  Tbt2Premul top = bt2PxA(s, xi, yi);
+  if (dx > 0) top = bt2MixA(top, bt2PxA(s, xi + 1, yi), dx);
+  if (dy <= 0) return top;
+  Tbt2Premul low = bt2PxA(s, xi, yi + 1);
+  if (dx > 0) low = bt2MixA(low, bt2PxA(s, xi + 1, yi + 1), dx);
+  return bt2MixA(top, low, dy);
+}
+
+// The sample laid over the colour beneath.
+inline Tbgr bt2Over(const Tbt2Premul& c, const Tbgr& under) {
+  const double k = 1 - c.a / 255.0;
+  const auto ch = [k](double top, uint8_t low) {
+    return uint8_t(std::clamp(std::lround(top + k * low), 0L, 255L));
+  };
+  return Tbgr{ch(c.b, under.blue), ch(c.g, under.green), ch(c.r, under.red)};
 }
 
 inline Tbgr bt2Px(const Tbt2Source& s, int32_t c, int32_t r) {
@@ -119,7 +160,7 @@ TbmTriangle2::TbmTriangle2()
 TbmTriangle2::~TbmTriangle2() = default;
 
 void TbmTriangle2::setBM(const TdibSection* bm) {
-  fbm = bm && bm->ok() && bm->bitCount() == 24 ? bm : nullptr;
+  fbm = bm && bm->ok() && (bm->bitCount() == 24 || bm->bitCount() == 32) ? bm : nullptr;
   pt02 = fbm ? fbm->bits() : nullptr;
   rowL2 = fbm ? fbm->rowBytes() : 0;
 }
@@ -138,7 +179,9 @@ const TdibSection* TbmTriangle2::source() const {
 Tbgr TbmTriangle2::sample(double x, double y) const {
   const TdibSection* src = source();
   if (!src) return Tbgr{255, 255, 255};
-  return bt2Sample(bt2SourceOf(*src, fbm ? pt02 : nullptr, rowL2), x, y);
+  const Tbt2Source s = bt2SourceOf(*src, fbm ? pt02 : nullptr, rowL2);
+  if (s.bytes == 4) return bt2Over(bt2SampleA(s, x, y), Tbgr{255, 255, 255});
+  return bt2Sample(s, x, y);
 }
 
 void TbmTriangle2::Draw(TdibSection& target, double x1, double y1, double x2, double y2, double x3,
@@ -156,7 +199,14 @@ void TbmTriangle2::Draw(Tbm24& bm24, double x1, double y1, double x2, double y2,
     return;
   }
   const Trgn area = clipBox ? Trgn(*clipBox) : Trgn::fromRect(0, 0, bm24.width(), bm24.height());
-  drawQuad(area, xs, ys, [&bm24](int32_t x, int32_t y, const Tbgr& c) { bm24.setPixel(x, y, c); });
+  drawQuad(
+      area, xs, ys, [&bm24](int32_t x, int32_t y, const Tbgr& c) { bm24.setPixel(x, y, c); },
+      nullptr,
+      [&bm24](int32_t x, int32_t y) {
+        Tbgr c{255, 255, 255};
+        bm24.getPixel(x, y, c);
+        return c;
+      });
 }
 
 void TbmTriangle2::Draw(Tcanvas& canvas, const TRect& canvasBox, double x1, double y1, double x2,
@@ -164,9 +214,17 @@ void TbmTriangle2::Draw(Tcanvas& canvas, const TRect& canvasBox, double x1, doub
   Tdc* dc = canvas.Handle();
   if (!dc) return;
   const double xs[4] = {x1, x2, x3, x4}, ys[4] = {y1, y2, y3, y4};
-  drawQuad(Trgn(clipBox ? *clipBox : canvasBox), xs, ys, [dc](int32_t x, int32_t y, const Tbgr& c) {
-    dc->SetPixel(x, y, RGB(c.red, c.green, c.blue));
-  });
+  drawQuad(
+      Trgn(clipBox ? *clipBox : canvasBox), xs, ys,
+      [dc](int32_t x, int32_t y, const Tbgr& c) {
+        dc->SetPixel(x, y, RGB(c.red, c.green, c.blue));
+      },
+      nullptr,
+      [dc](int32_t x, int32_t y) {
+        const TColorRef c = dc->GetPixel(x, y);
+        return c == CLR_INVALID ? Tbgr{255, 255, 255}
+                                : Tbgr{GetBValue(c), GetGValue(c), GetRValue(c)};
+      });
 }
 
 void TbmTriangle2::Draw(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
@@ -178,14 +236,14 @@ void TbmTriangle2::Draw(double x1, double y1, double x2, double y2, double x3, d
 
 void TbmTriangle2::drawQuad(const Trgn& area, const double* xs, const double* ys,
                             const std::function<void(int32_t, int32_t, const Tbgr&)>& put,
-                            TdibSection* into) {
+                            TdibSection* into, const std::function<Tbgr(int32_t, int32_t)>& under) {
   // Upper-left P1, P2, P4 then lower-right P2, P3, P4; the second triangle
   // leaves out the pixels of the first, so the shared diagonal is drawn once.
   const double ax[3] = {xs[0], xs[1], xs[3]}, ay[3] = {ys[0], ys[1], ys[3]};
   const double bx[3] = {xs[1], xs[2], xs[3]}, by[3] = {ys[1], ys[2], ys[3]};
   Trgn first;
-  walkTriangle(area, ax, ay, true, nullptr, &first, put, into);
-  walkTriangle(area, bx, by, false, &first, nullptr, put, into);
+  walkTriangle(area, ax, ay, true, nullptr, &first, put, into, under);
+  walkTriangle(area, bx, by, false, &first, nullptr, put, into, under);
 }
 
 void TbmTriangle2::drawTriangle(TdibSection& target, double ax, double ay, double bx, double by,
@@ -203,14 +261,21 @@ void TbmTriangle2::drawTriangle(Tbm24& bm24, double ax, double ay, double bx, do
     return;
   }
   const Trgn area = clipBox ? Trgn(*clipBox) : Trgn::fromRect(0, 0, bm24.width(), bm24.height());
-  walkTriangle(area, xs, ys, upperLeft, nullptr, nullptr,
-               [&bm24](int32_t x, int32_t y, const Tbgr& c) { bm24.setPixel(x, y, c); });
+  walkTriangle(
+      area, xs, ys, upperLeft, nullptr, nullptr,
+      [&bm24](int32_t x, int32_t y, const Tbgr& c) { bm24.setPixel(x, y, c); }, nullptr,
+      [&bm24](int32_t x, int32_t y) {
+        Tbgr c{255, 255, 255};
+        bm24.getPixel(x, y, c);
+        return c;
+      });
 }
 
 void TbmTriangle2::walkTriangle(const Trgn& area, const double* xs, const double* ys,
                                 bool upperLeft, const Trgn* exclude, Trgn* drawn,
                                 const std::function<void(int32_t, int32_t, const Tbgr&)>& put,
-                                TdibSection* into) {
+                                TdibSection* into,
+                                const std::function<Tbgr(int32_t, int32_t)>& under) {
   const TdibSection* src = source();
   if (!src || area.isEmpty()) return;
   const double w = src->width(), h = src->height();
@@ -228,6 +293,29 @@ void TbmTriangle2::walkTriangle(const Trgn& area, const double* xs, const double
   screenRg.combine(tr, area, RGN_AND);
   if (screenRg.isEmpty()) return;
   const Tbt2Source s = bt2SourceOf(*src, fbm ? pt02 : nullptr, rowL2);
+  if (s.bytes == 4) {
+    // Alpha kept: each sample is laid over what the target holds.
+    const Tbt2Plane xp(*xpm), yp(*ypm);
+    for (const TRect& r : screenRg.rects())
+      for (int32_t y = r.top; y < r.bottom; y++)
+        for (int32_t x = r.left; x < r.right; x++) {
+          const Tbt2Premul c = bt2SampleA(s, xp.z(x, y), yp.z(x, y));
+          if (c.a <= 0) continue;
+          if (onPixel) {
+            if (c.a < 128) continue;
+            pendingX = x, pendingY = y;
+            pendingC = bt2Over(c, Tbgr{255, 255, 255});
+            onPixel(this);
+          } else if (into) {
+            uint8_t* p = into->scanLine(y) + 3 * size_t(x);
+            const Tbgr o = bt2Over(c, Tbgr{p[0], p[1], p[2]});
+            p[0] = o.blue, p[1] = o.green, p[2] = o.red;
+          } else if (put) {
+            put(x, y, bt2Over(c, under ? under(x, y) : Tbgr{255, 255, 255}));
+          }
+        }
+    return;
+  }
   if (into && !onPixel) {
     // Straight into the target's rows (the area lies within its bounds).
     const Tbt2Plane xp(*xpm), yp(*ypm);

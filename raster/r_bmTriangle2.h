@@ -1,5 +1,6 @@
 #pragma once
-// The quad-to-quad warper: draws a whole 24-bit source bitmap into a
+// The quad-to-quad warper: draws a whole 24-bit source bitmap (or a 32-bit
+// one whose alpha lays it over the target) into a
 // four-corner area of a target, P1 taking the source's top-left corner, P2
 // the top-right, P3 the bottom-right and P4 the bottom-left. The area is split
 // along P2-P4 into two triangles; in each, the source position of a target
@@ -27,7 +28,8 @@ public:
   ~TbmTriangle2() override;
   const char* moduleName() const override { return "r_bmTriangle2"; }
 
-  // The source: a 24-bit bitmap that keeps its size while it is the source.
+  // The source: a 24-bit bitmap, or a 32-bit one with alpha (its pixels laid
+  // over the target's), that keeps its size while it is the source.
   void setBM(const TdibSection* bm);
   // A raw 24-bit source, used when no setBM source is set (sampled alike).
   void set24(Tbm24* bm24);
@@ -68,16 +70,20 @@ private:
   // Walks both triangles inside area, handing each pixel and its colour to
   // put, else writing it into `into` (whose bounds hold area); onPixel takes
   // precedence over both.
+  // `under`, when given, reads the colour beneath a pixel handed to put, over
+  // which a source with alpha is laid.
   void drawQuad(const Trgn& area, const double* xs, const double* ys,
                 const std::function<void(int32_t, int32_t, const Tbgr&)>& put,
-                TdibSection* into = nullptr);
+                TdibSection* into = nullptr,
+                const std::function<Tbgr(int32_t, int32_t)>& under = nullptr);
   // One triangle (corners xs, ys; upperLeft as drawTriangle) inside area,
   // less the pixels of `exclude` when given, its pixels handed on as
   // drawQuad's; its own pixels go to `drawn` when given.
   void walkTriangle(const Trgn& area, const double* xs, const double* ys, bool upperLeft,
                     const Trgn* exclude, Trgn* drawn,
                     const std::function<void(int32_t, int32_t, const Tbgr&)>& put,
-                    TdibSection* into = nullptr);
+                    TdibSection* into = nullptr,
+                    const std::function<Tbgr(int32_t, int32_t)>& under = nullptr);
   const TdibSection* source() const;
   const TdibSection* fbm = nullptr;
   Tbm24* fbm24 = nullptr; // not owned

@@ -89,6 +89,8 @@ bool imDrawKey(const Tview& view, const TimageOb& ob, TimageDrawKey& key, TRect&
     return false;
   TwicBase& base = wicBaseGet();
   if (!base.smooth || base.smooth->mask().maskUsed() || base.smooth->suppliedCanvas) return false;
+  // NoData pixels show what lay beneath: the pixels drawn are not the image's alone.
+  if (ob.wic->noDataColour() >= 0) return false;
   const TdibSection& vd = view.bm()->Dib();
   if (vd.bitCount() != 24 || view.box.left < 0 || view.box.top < 0 || view.box.right > vd.width() ||
       view.box.bottom > vd.height() || view.width() <= 0 || view.height() <= 0)
@@ -284,6 +286,7 @@ bool TimageMan::drawAligned(Tview& view, TimageOb& ob) {
     return false;
   TwicBase& base = wicBaseGet();
   if (base.smooth && base.smooth->mask().maskUsed()) return false;
+  if (ob.wic->noDataColour() >= 0) return false; // NoData leaves the view as it was
   const double ox = (view.leftx() - ob.x1) / ob.mp, oy = (ob.y2 - view.topy()) / ob.mp;
   const double rx = std::nearbyint(ox), ry = std::nearbyint(oy);
   if (std::abs(ox - rx) > 1e-6 || std::abs(oy - ry) > 1e-6 || std::abs(rx) > 1e9 ||

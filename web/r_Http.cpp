@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 
 #include "foundation/r_base.h"
 #include "foundation/r_progress.h"
@@ -133,28 +134,48 @@ bool ThttpDownload::fetch(const std::string& url, const std::string* target, std
   status = 0;
   timedOut = false;
   cancelled = false;
+  received = 0;
+  elapsed = 0;
+  toFile = target != nullptr;
   if (platform::isHttpAddress(furl)) ++downloads;
   if (onPercent) onPercent(this);
   platform::ThttpOptions o = webHttpOptions(limit, false);
-  if (target) o.deadline = 0;
+  if (target)
+    o.deadline = 0;
+  else if (deadline > 0)
+    o.deadline = deadline;
   o.httpsOnly = httpsOnly;
   o.durable = durable;
   int32_t shown = 0; // the last percentage reported
-  o.progress = [this, &shown](int64_t received, int64_t total) {
+  const auto started = std::chrono::steady_clock::now();
+  auto told = started; // when the handler was last called
+  o.progress = [this, &shown, started, &told](int64_t got, int64_t total) {
     if (total > 0) fsize = total;
+    const auto now = std::chrono::steady_clock::now();
+    elapsed = std::chrono::duration<double>(now - started).count();
+    const bool more = got != received;
+    received = got;
     if (fsize > 0 && onPercent) {
-      const int32_t now = int32_t(std::min<int64_t>(100, (received * 100 + fsize / 2) / fsize));
+      const int32_t pc = int32_t(std::min<int64_t>(100, (got * 100 + fsize / 2) / fsize));
       // a known size reports every fifth it passes, so that even a small
       // file moves the bar in at least five steps
-      for (int32_t step = (shown / 20 + 1) * 20; step < now && !abort; step += 20) {
+      for (int32_t step = (shown / 20 + 1) * 20; step < pc && !abort; step += 20) {
         fpercent = step;
         onPercent(this);
+        told = now;
       }
-      if (now != shown && !abort) {
-        fpercent = now;
+      if (pc != shown && !abort) {
+        fpercent = pc;
         onPercent(this);
+        told = now;
       }
-      shown = now;
+      shown = pc;
+    }
+    // Bytes that move no percentage (no size given, a dripping server) are
+    // still shown, a few times a second.
+    if (more && onPercent && !abort && now - told >= std::chrono::milliseconds(250)) {
+      onPercent(this);
+      told = now;
     }
     abort = abort || cancelRequestedNow();
     return !abort;

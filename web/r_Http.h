@@ -124,6 +124,12 @@ public:
   bool httpsOnly = false;           // fetch only over https, redirects included
   bool durable = true;              // getfile flushes the file to the disk (ThttpOptions::durable)
   int32_t status = 0;               // HTTP status of the last answer; 0 when none came
+  // Seconds for the whole of a request into memory; 0: the deployment's
+  // download limit. Map tiles and images take webTileLimit.
+  int32_t deadline = 0;
+  int64_t received = 0;   // body bytes of the current (or last) request so far
+  double elapsed = 0;     // seconds the current (or last) request has run
+  bool toFile = false;    // the current (or last) request goes into a file
   bool timedOut = false;  // the last request ran out of time (connect, stall or download limit)
   bool cancelled = false; // the last request was stopped by Escape or the abort flag
 

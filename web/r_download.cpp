@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "foundation/r_base.h"
 #include "foundation/r_progress.h"
 #include "platform/core/pl_error.h"
 #include "platform/net/nt_http.h"
 #include "web/r_Http.h"
+#include "web/r_webDeploy.h"
 
 namespace korvane {
 
@@ -35,7 +37,22 @@ void downloadSplit(const std::string& line, char sep, std::string& url, std::str
   target = i < line.size() ? line.substr(i + 1) : std::string();
 }
 
+// An amount in bytes with a unit of 1000s ("850 B", "12 kB", "1.5 MB").
+std::string downloadAmount(double v, const char* unit) {
+  static const char* const prefix[] = {"", "k", "M", "G", "T"};
+  int32_t k = 0;
+  while (v >= 1000 && k < 4) v /= 1000, ++k;
+  char buf[48];
+  std::snprintf(buf, sizeof buf, k > 0 && v < 10 ? "%.1f %s%s" : "%.0f %s%s", v, prefix[k], unit);
+  return buf;
+}
+
 } // namespace
+
+int32_t webTileLimit() {
+  const TwebDeploy& d = webDeploy();
+  return std::max(1, std::min(d.lookupLimit, d.downloadLimit));
+}
 
 // ---- Tdownloader ------------------------------------------------------------
 
@@ -57,7 +74,17 @@ std::string Tdownloader::waitingFor() const {
   if (numberOfFiles > 1)
     text += ": " + fileStr + " " + std::to_string(std::min(fcnt + 1, numberOfFiles)) + " of " +
             std::to_string(numberOfFiles);
+  if (dw->toFile && dw->received > 0) {
+    text += numberOfFiles > 1 ? ", " : ": ";
+    text += downloadAmount(double(dw->received), "B");
+    if (dw->elapsed >= 0.5) text += ", " + downloadAmount(dw->received / dw->elapsed, "B/s");
+  }
   return text;
+}
+
+void Tdownloader::forTiles(const std::string& word) {
+  fileStr = word;
+  dw->deadline = webTileLimit();
 }
 
 int32_t Tdownloader::Width() const {
@@ -174,19 +201,37 @@ std::function<void(const std::string&)>& webTileNotice() {
   return hook;
 }
 
+TfetchOutcome TfetchOutcome::of(const ThttpDownload& dw) {
+  TfetchOutcome o;
+  o.url = dw.furl;
+  o.error = dw.lastError;
+  o.status = dw.status;
+  o.timedOut = dw.timedOut;
+  o.cancelled = dw.cancelled;
+  return o;
+}
+
+void TtileFailures::startDraw() {
+  ftiles.clear();
+  drawMissing = 0;
+}
+
 bool TtileFailures::serverHeld() const {
   return Tclock::now() < fserverUntil;
 }
 
 bool TtileFailures::heldBack(int32_t zoom, int32_t col, int32_t row) const {
-  if (serverHeld()) return true;
-  const auto it = ftiles.find({zoom, col, row});
-  return it != ftiles.end() && Tclock::now() < it->second;
+  return serverHeld() || ftiles.count({zoom, col, row}) > 0;
 }
 
 void TtileFailures::fetched(int32_t zoom, int32_t col, int32_t row) {
   ftiles.erase({zoom, col, row});
   ftold.clear();
+}
+
+std::string TtileFailures::who(const std::string& host) const {
+  if (layerTitle.empty()) return "Tile server " + host;
+  return "Map server " + host + ", layer \"" + layerTitle + "\",";
 }
 
 void TtileFailures::tell(const std::string& key, const std::string& text) {
@@ -197,34 +242,56 @@ void TtileFailures::tell(const std::string& key, const std::string& text) {
   if (webTileNotice()) webTileNotice()(text);
 }
 
+void TtileFailures::endDraw(int32_t placed) {
+  if (placed > 0 || drawMissing == 0 || fmissingHost.empty()) return;
+  tell("missing", who(fmissingHost) + " has no tiles for this view");
+}
+
 void TtileFailures::failed(int32_t zoom, int32_t col, int32_t row, const std::string& url,
                            const ThttpDownload& dw, const std::string& notTile) {
+  TfetchOutcome o = TfetchOutcome::of(dw);
+  o.url = url;
+  failed(zoom, col, row, o, notTile);
+}
+
+void TtileFailures::failed(int32_t zoom, int32_t col, int32_t row, const TfetchOutcome& dw,
+                           const std::string& notTile) {
   if (notTile.empty() && dw.cancelled) return;
-  const auto until = Tclock::now() + std::chrono::seconds(kTileRetrySeconds);
-  ftiles[{zoom, col, row}] = until;
-  const std::string host = platform::httpHostOf(platform::redactSecrets(url));
+  ftiles.insert({zoom, col, row});
+  const std::string host = platform::httpHostOf(platform::redactSecrets(dw.url));
+  // A tile that is not there is no failure of the server.
+  if (layerTitle.empty() &&
+      ((notTile.empty() && (dw.status == 404 || dw.status == 410)) || dw.status == 204)) {
+    ++drawMissing;
+    fmissingHost = host;
+    return;
+  }
   // the cause without the address that the transport appends
-  std::string cause = dw.lastError;
-  const std::string shown = ": " + platform::redactSecrets(dw.furl);
-  if (cause.size() > shown.size() &&
-      cause.compare(cause.size() - shown.size(), shown.size(), shown) == 0)
-    cause.resize(cause.size() - shown.size());
+  std::string cause = dw.error;
+  const size_t at = cause.rfind(": http");
+  if (at != std::string::npos && cause.find(' ', at + 2) == std::string::npos) cause.resize(at);
+  if (dw.timedOut && notTile.empty()) {
+    // A server that stalls holds the whole map: it is given up on at once.
+    fserverUntil = Tclock::now() + std::chrono::seconds(kTileRetrySeconds);
+    // "no answer in 15 s" from the transport's "... did not answer in 15 s"
+    const size_t in = cause.rfind(" did not answer in ");
+    const std::string late = in != std::string::npos && cause.rfind("the server ", 0) == 0
+                                 ? "no answer in " + cause.substr(in + 19)
+                                 : "no answer in time";
+    if (late == "no answer in time") webLog("the stalled request: " + cause);
+    tell("give up", who(host) + " " + late + ", not asked again for " +
+                        std::to_string(kTileRetrySeconds / 60) + " minutes");
+    return;
+  }
   std::string key;
   if (!notTile.empty())
-    key = "an answer that is no tile (status " + std::to_string(dw.status) + "): " + notTile;
-  else if (dw.timedOut)
-    key = cause.empty() ? "no answer in time" : cause;
+    key = "an answer that is no " + std::string(layerTitle.empty() ? "tile" : "map image") +
+          " (status " + std::to_string(dw.status) + "): " + notTile;
   else if (dw.status >= 300 && cause.find("redirects") == std::string::npos)
     key = "status " + std::to_string(dw.status);
   else
     key = cause.empty() ? "no answer" : cause;
-  tell(key, "The tile server " + host + " failed: " + key);
-  if (!notTile.empty() || !dw.timedOut) return;
-  if (++fdrawTimeouts < kTileGiveUpTimeouts) return;
-  fserverUntil = until;
-  tell("give up", "The tile server " + host + " did not answer for " +
-                      std::to_string(fdrawTimeouts) + " tiles: it is not asked again for " +
-                      std::to_string(kTileRetrySeconds / 60) + " minutes");
+  tell(key, who(host) + " failed: " + key);
 }
 
 bool DownloadFile(const std::string& url, const std::string& target) {

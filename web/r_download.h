@@ -76,8 +76,13 @@ public:
   // What the window says it waits for: "Waiting for <host>: <fileStr> <n> of
   // <count>" in a series or list, "Waiting for <host>" for one file, the
   // host (and port) of the request running now, its secrets hidden; empty
-  // before the first request.
+  // before the first request. A download into a file, which has no
+  // whole-request limit, adds the bytes so far and the rate once bytes
+  // arrive: "Waiting for <host>: 1.5 MB, 120 kB/s".
   std::string waitingFor() const;
+  // Makes this a window of map tiles (or map images): the item word
+  // `word` and each request within webTileLimit.
+  void forTiles(const std::string& word = "basemap tile");
   // Whether the window is on the screen now.
   bool windowShowing() const;
   // The window's size in screen pixels (400 x 80 design pixels).
@@ -99,44 +104,71 @@ private:
   std::unique_ptr<TdownloadView> fwin; // none without a display
 };
 
-constexpr int32_t kTileRetrySeconds = 300; // a failed tile is not asked again for this long
-constexpr int32_t kTileGiveUpTimeouts = 3; // timed-out tiles after which a draw gives up
+constexpr int32_t kTileRetrySeconds = 300; // a server given up on is not asked again for this long
 
-// The program's way to tell the user of a tile server's failure (the main
-// window shows it in the status line); unset, the notice is only logged.
+// The whole-request limit of one tile or map image, seconds: a limit a person
+// waits at a map (the deployment's lookup limit, at most its download limit).
+int32_t webTileLimit();
+
+// The program's way to tell the user of a tile or map server's failure (the
+// main window shows it in the status line); unset, the notice is only logged.
 std::function<void(const std::string&)>& webTileNotice();
 
-// A tile source's memory of its server's failures for the run. A tile whose
-// fetch failed is not asked again for kTileRetrySeconds; after
-// kTileGiveUpTimeouts timed-out tiles in one draw the server is not asked at
-// all for that long. Each cause ("status 404", "more than 5 redirects", an
-// answer that is no tile, the give-up) is told once through webTileNotice
-// until a tile arrives again. A cancelled request is no failure.
+// What a failed fetch came to, as the failure memory reads it.
+struct TfetchOutcome {
+  std::string url;       // the address asked (secrets are hidden when it is shown)
+  std::string error;     // the transport's text, perhaps ending with ": " and the address
+  int32_t status = 0;    // HTTP status of the answer; 0 when none came
+  bool timedOut = false; // connecting, a stall or the whole-request limit ran out
+  bool cancelled = false;
+  // The outcome of `dw`'s last request.
+  static TfetchOutcome of(const ThttpDownload& dw);
+};
+
+// A tile or map source's memory of its server's failures for the run. A
+// server that stalls (a request that runs out of time) is given up on at
+// once: it is not asked at all for kTileRetrySeconds, and the map is drawn
+// without it. A tile that failed otherwise (a 500, an answer that is no tile)
+// is not asked again in the same draw, and is asked again in the next. A
+// missing tile (404, 410, 204: no tile there, as outside the data) is no
+// failure; a draw that placed no tile at all while the server had none says
+// so. Each cause is told once through webTileNotice until a tile arrives
+// again. A cancelled request is no failure.
 class TtileFailures {
 public:
-  // Begins a draw: its timed-out tiles are counted from 0.
-  void startDraw() { fdrawTimeouts = 0; }
+  // Begins a draw: the tiles that failed in the last draw may be asked again.
+  void startDraw();
+  // Ends a draw that placed `placed` tiles: when none was placed and the
+  // server had no tile for some of the view, that is told once.
+  void endDraw(int32_t placed);
   // True when the tile, or the whole server, is not to be asked now.
   bool heldBack(int32_t zoom, int32_t col, int32_t row) const;
   // True while the server is given up on.
   bool serverHeld() const;
   // A tile arrived: its failure is forgotten and every cause may be told again.
   void fetched(int32_t zoom, int32_t col, int32_t row);
-  // A fetch of `url` by `dw` failed; `notTile`, when not empty, is why an
-  // answer that arrived is no tile.
+  // A fetch failed; `notTile`, when not empty, is why an answer that arrived
+  // is no tile (or no map image).
+  void failed(int32_t zoom, int32_t col, int32_t row, const TfetchOutcome& outcome,
+              const std::string& notTile = "");
   void failed(int32_t zoom, int32_t col, int32_t row, const std::string& url,
               const ThttpDownload& dw, const std::string& notTile = "");
 
-  std::string lastNotice; // the last text told
-  int32_t told = 0;       // notices told
+  // Who is told of: empty for "Tile server <host>", else the map layer's
+  // title: "Map server <host>, layer "<title>",".
+  std::string layerTitle;
+  std::string lastNotice;  // the last text told
+  int32_t told = 0;        // notices told
+  int32_t drawMissing = 0; // tiles the current draw found missing on the server
 
 private:
   using Tclock = std::chrono::steady_clock;
   void tell(const std::string& key, const std::string& text);
-  std::map<std::tuple<int32_t, int32_t, int32_t>, Tclock::time_point> ftiles;
+  std::string who(const std::string& host) const;
+  std::set<std::tuple<int32_t, int32_t, int32_t>> ftiles;
   Tclock::time_point fserverUntil{};
   std::set<std::string> ftold;
-  int32_t fdrawTimeouts = 0;
+  std::string fmissingHost;
 };
 
 // One file through a download window made for the call.

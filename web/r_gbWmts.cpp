@@ -293,7 +293,7 @@ bool TgbWmts::Draw(Tview& view, const std::string& viewName) {
   const int32_t r1 = int32_t(std::max(fr1, 0.0)), r2 = int32_t(std::min(fr2, m->rows - 1.0));
   Tbm24* bm = view.bm24();
   Tdownloader dr;
-  dr.fileStr = "basemap tile";
+  dr.forTiles();
   const int32_t n = int32_t(std::min<int64_t>(int64_t(c2 - c1 + 1) * (r2 - r1 + 1), kTileDrawMax));
   TbmTriangle2 tri;
   const TRect clip = view.box;
@@ -339,6 +339,7 @@ bool TgbWmts::Draw(Tview& view, const std::string& viewName) {
       ++lastDrawTiles;
     }
   resetCancel();
+  failed.endDraw(lastDrawTiles);
   return true;
 }
 

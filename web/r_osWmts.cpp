@@ -196,13 +196,13 @@ bool TosWmtsDB::doDownload(Tdownloader& dr, int32_t index, int32_t count, int32_
 void TosWmtsDB::draw(Tview& view) {
   lastDrawRequests = lastDrawTiles = 0;
   std::vector<TtileRef> missing;
+  failures.startDraw();
   if (!getTiles(view, missing)) return;
   if (!missing.empty()) {
     log("OS needed: " + std::to_string(missing.size()));
     Tdownloader dr;
-    dr.fileStr = "basemap tile";
+    dr.forTiles();
     const int32_t n = int32_t(missing.size());
-    failures.startDraw();
     for (int32_t i = 0; i < n; ++i) {
       if (i > 0 && dr.dw->abort) break;
       if (failures.serverHeld()) break;
@@ -244,8 +244,12 @@ void TosWmtsDB::draw(Tview& view) {
     if (u > 0)
       for (int32_t y = 0; y < tile.height(); ++y) {
         uint8_t* row = tile.scanLine(y);
-        for (int32_t i = 0; i < tile.width() * 3; ++i)
-          row[i] = uint8_t(std::nearbyint(row[i] + u * (255 - row[i])));
+        const int32_t bytes = tile.bitCount() / 8; // a tile with alpha keeps it
+        for (int32_t x = 0; x < tile.width(); ++x)
+          for (int32_t k = 0; k < 3; ++k) {
+            uint8_t& v = row[bytes * x + k];
+            v = uint8_t(std::nearbyint(v + u * (255 - v)));
+          }
       }
     const double x1 = leftx + k.col * L.width, y1 = topy - k.row * L.width;
     double sx1 = 0, sy1 = 0, sx2 = 0, sy2 = 0;
@@ -257,6 +261,7 @@ void TosWmtsDB::draw(Tview& view) {
     ++lastDrawTiles;
   }
   db->finish(s);
+  failures.endDraw(lastDrawTiles);
   // The attribution: an 8-point line with its baseline a margin inside the
   // view's lower-left corner, cut to the view.
   if (withCredit && !credit.empty() && osExists() && fontman)

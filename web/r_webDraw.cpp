@@ -181,7 +181,8 @@ int32_t TxyzScheme::placeTiles(Tview& view, TlatLong2& target, int32_t col1, int
       if (maxx < clip.left || minx > clip.right || maxy < clip.top || miny > clip.bottom) continue;
       const TdibSection* bm = tileAt(col1 + c, row1 + r);
       if (!bm || !bm->ok()) continue;
-      if (dcTri) {
+      // A tile with transparent pixels is laid over the view by the pixel warper.
+      if (dcTri && bm->bitCount() != 32) {
         Tdc source(const_cast<TdibSection*>(bm));
         const TquadPoint q{
             {pt(sx[bl], sy[bl]), pt(sx[tl], sy[tl]), pt(sx[tr], sy[tr]), pt(sx[br], sy[br])}};
@@ -209,6 +210,7 @@ void TwebTilesDb::DownloadCheck(const Tview& view, const TlatLong2& target,
   TlatLong2& t = drawTarget(target);
   int32_t c1 = 0, r1 = 0, c2 = 0, r2 = 0;
   if (!drawRange(view, t, c1, r1, c2, r2)) return;
+  failures.startDraw(); // a batch is a draw of its own
   for (int32_t r = r1; r <= r2; ++r)
     for (int32_t c = c1; c <= c2; ++c)
       if (!TileExists(fzoom, c, r) && !failures.heldBack(fzoom, c, r))
@@ -237,7 +239,7 @@ void TwebTilesDb::Draw(Tview& view, const TlatLong2& target) {
       "  rows*cols=" + std::to_string((c2 - c1 + 1) * (r2 - r1 + 1)));
   if (!missing.empty()) {
     Tdownloader window;
-    window.fileStr = "basemap tile";
+    window.forTiles();
     const int32_t n = int32_t(missing.size());
     for (int32_t i = 0; i < n; ++i) {
       if (i > 0 && window.dw->abort) break;
@@ -254,6 +256,7 @@ void TwebTilesDb::Draw(Tview& view, const TlatLong2& target) {
   lastDrawTiles = placeTiles(
       view, t, c1, r1, c2, r2,
       [&](int32_t c, int32_t r) { return loadTile(zoom, c, r) ? &tile : nullptr; }, !highQuality);
+  failures.endDraw(lastDrawTiles);
 }
 
 // ---- TWebTiles --------------------------------------------------------------
@@ -289,6 +292,7 @@ void TWebTiles::Draw(Tview& view, const TlatLong2& target) {
         std::filesystem::remove(f, ec);
         return nullptr;
       });
+  failures.endDraw(lastDrawTiles);
   log("TwebTiles.draw f");
 }
 

@@ -97,6 +97,7 @@ void TwebTilesMan::DownloadCheck(TwebTilesDb& source, const Tview& view, const T
 
 void TwebTilesMan::DownloadCheck(TosWmtsDB& source, const Tview& view) {
   std::vector<TtileRef> tiles;
+  source.failures.startDraw(); // a batch is a draw of its own
   source.getTiles(view, tiles);
   for (const TtileRef& t : tiles) download.push_back({t, nullptr, &source});
 }
@@ -106,7 +107,7 @@ int32_t TwebTilesMan::finishDownloadCheck() {
   int32_t stored = 0;
   if (!download.empty()) {
     Tdownloader dr;
-    dr.fileStr = "basemap tile";
+    dr.forTiles();
     const int32_t n = int32_t(download.size());
     for (const Tjob& j : download) {
       if (j.source) j.source->failures.startDraw();

@@ -23,6 +23,7 @@
 #include "storage/r_sqlite.h"
 #include "formats/r_xmlLite.h"
 #include "web/r_download.h"
+#include "web/r_xyzTiles.h"
 #include "platform/core/text_case.h"
 
 namespace korvane {
@@ -56,11 +57,57 @@ struct TwmsTemp {
   std::string name;
 };
 
+// One answer into memory: behind the download window when `word` names
+// what is fetched, else quietly; `outcome` says how it went.
 bool wmsDefaultFetch(const std::string& url, std::string& body, int64_t maxBytes,
-                     std::string& why) {
-  ThttpDownload dw;
-  if (dw.getmem(url, body, maxBytes)) return true;
-  why = dw.lastError;
+                     const std::string& word, std::string& why, TfetchOutcome& outcome) {
+  bool ok = false;
+  if (!word.empty()) {
+    Tdownloader dr;
+    dr.forTiles(word);
+    ok = dr.execute(0, 1, url, body, maxBytes);
+    outcome = TfetchOutcome::of(*dr.dw);
+    why = dr.dw->lastError;
+  } else {
+    ThttpDownload dw;
+    ok = dw.getmem(url, body, maxBytes);
+    outcome = TfetchOutcome::of(dw);
+    why = dw.lastError;
+  }
+  outcome.url = url;
+  return ok;
+}
+
+// The text of an OGC service exception in an answer, cut to one short line
+// of printable characters; empty when the answer holds none.
+std::string wmsServiceException(const std::string& body) {
+  const size_t tag = body.find("ServiceException");
+  if (tag == std::string::npos || body.find("ServiceExceptionReport") == std::string::npos)
+    return {};
+  size_t at = body.find("<ServiceException", tag > 0 ? tag - 1 : 0);
+  for (; at != std::string::npos; at = body.find("<ServiceException", at + 1))
+    if (body.compare(at, 23, "<ServiceExceptionReport") != 0) break;
+  if (at == std::string::npos) return "a service exception";
+  const size_t from = body.find('>', at);
+  const size_t to = from == std::string::npos ? from : body.find('<', from);
+  std::string text;
+  if (to != std::string::npos)
+    for (size_t i = from + 1; i < to && text.size() < 160; ++i) {
+      const unsigned char c = (unsigned char)body[i];
+      if (c >= 32 && c != 127)
+        text += char(c);
+      else if (!text.empty() && text.back() != ' ')
+        text += ' ';
+    }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  return text.empty() ? "a service exception" : "service exception: " + text;
+}
+
+// Whether the GetMap formats list `want` (any case).
+bool wmsListsFormat(const std::vector<std::string>& formats, const char* want) {
+  for (const std::string& f : formats)
+    if (asciiLower(f) == want) return true;
   return false;
 }
 
@@ -139,7 +186,7 @@ std::string TwmsLayer2::fullTitle() const {
 Twms2::Twms2() : TzqObject("wms") {
   fetch = [this](const std::string& url, std::string& body, int64_t maxBytes) {
     std::string why;
-    const bool ok = wmsDefaultFetch(url, body, maxBytes, why);
+    const bool ok = wmsDefaultFetch(url, body, maxBytes, fetchWord, why, outcome);
     if (!ok) lastError = why;
     return ok;
   };
@@ -308,6 +355,9 @@ bool Twms2::readLayer(TxmlLite& x, TwmsLayer2* parent, const std::string&,
   }
   parent->items.push_back(std::make_unique<TwmsLayer2>(parent));
   TwmsLayer2& l = *parent->items.back();
+  // An opaque layer (aerial imagery) covers what lies beneath; any other is
+  // an overlay whose map is asked with a transparent background.
+  if (x.getAttValue("opaque") == "1") l.opaque = true;
   if (x.getAttValue("queryable") == "1") {
     l.queryable = true;
     fhitable = true;
@@ -559,6 +609,8 @@ std::string TwmsImage2::mapRequest(const Tview& view, int32_t epsg) {
   isLatLong = wms.fversion.rfind("1.3", 0) == 0 && wmsAxisLatFirst(epsg);
   std::vector<std::string> names;
   const double scale = view.scale();
+  bool overlay = false; // a layer asked is no opaque one
+  askedTitles.clear();
   for (const std::string& n : list) {
     const int32_t i = wms.layerIndex(n);
     if (i < 0) continue;
@@ -566,12 +618,18 @@ std::string TwmsImage2::mapRequest(const Tview& view, int32_t epsg) {
     if (!(l.dropIn <= scale && scale < l.dropOut)) continue;
     if (listed && !InView(view, crs, l)) continue;
     names.push_back(n);
+    overlay = overlay || !l.opaque;
+    askedTitles += (askedTitles.empty() ? "" : ", ") + (l.title.empty() ? n : l.title);
   }
   if (names.empty()) return {};
+  // A PNG keeps an overlay's transparent background; a JPEG has none.
+  const bool png = wmsListsFormat(wms.mapFormats, "image/png");
   return wms.furl + "service=wms&version=" + wms.fversion +
          "&REQUEST=GetMap&LAYERS=" + wmsJoinNames(names) + "&STYLES=&SRS=" + crs + "&CRS=" + crs +
          "&BBOX=" + bounds(view, epsg) + "&WIDTH=" + std::to_string(view.width()) +
-         "&HEIGHT=" + std::to_string(view.height()) + "&FORMAT=image/jpeg";
+         "&HEIGHT=" + std::to_string(view.height()) +
+         (png ? std::string("&FORMAT=image/png") + (overlay ? "&TRANSPARENT=TRUE" : "")
+              : std::string("&FORMAT=image/jpeg"));
 }
 
 bool TwmsImage2::Draw(Tview& view, int32_t epsg) {
@@ -587,43 +645,69 @@ bool TwmsImage2::Draw(Tview& view, int32_t epsg) {
                     " pixels is not asked of a WMS";
     return false;
   }
+  TtileFailures& failures = wms.failures;
+  failures.layerTitle = askedTitles;
+  failures.startDraw();
+  if (failures.serverHeld()) {
+    wms.lastError = "the server did not answer lately: it is not asked again yet";
+    return false;
+  }
   lastRequest = url;
   std::string body;
   wms.lastError.clear();
-  if (!wms.fetch || !wms.fetch(url, body, int64_t(w) * h * 4 + (int64_t(1) << 20))) {
+  wms.outcome = TfetchOutcome{};
+  wms.outcome.url = url;
+  wms.fetchWord = "map image";
+  const bool fetched = wms.fetch && wms.fetch(url, body, int64_t(w) * h * 4 + (int64_t(1) << 20));
+  wms.fetchWord.clear();
+  if (!fetched) {
     wms.log("GetMap failed: " + wms.lastError);
+    if (wms.outcome.error.empty()) wms.outcome.error = wms.lastError;
+    failures.failed(0, 0, 0, wms.outcome);
     return false;
   }
+  // An answer that is no map is told once with why.
+  const auto refuse = [&](const std::string& why) {
+    wms.lastError = why;
+    wms.log(wms.lastError);
+    failures.failed(0, 0, 0, wms.outcome, why);
+    return false;
+  };
   const auto* data = reinterpret_cast<const uint8_t*>(body.data());
   TimageInfo info;
   if (!probeImageMemory(data, body.size(), info)) {
-    wms.lastError = "the WMS answer is no image";
-    wms.log(wms.lastError);
-    return false;
+    const std::string exception = wmsServiceException(body);
+    return refuse(exception.empty() ? "the WMS answer is no image" : exception);
   }
-  if (info.width != w || info.height != h) {
-    wms.lastError = "the WMS answer is " + std::to_string(info.width) + " x " +
-                    std::to_string(info.height) + " pixels, not the " + std::to_string(w) + " x " +
-                    std::to_string(h) + " asked for";
-    wms.log(wms.lastError);
-    return false;
-  }
-  TimageReadOptions ro;
-  ro.force24 = true;
-  ro.maxPixels = int64_t(w) * h;
+  if (info.width != w || info.height != h)
+    return refuse("the WMS answer is " + std::to_string(info.width) + " x " +
+                  std::to_string(info.height) + " pixels, not the " + std::to_string(w) + " x " +
+                  std::to_string(h) + " asked for");
   TdibSection img;
-  if (!readImageMemory(data, body.size(), img, &ro) || img.width() != w || img.height() != h) {
-    wms.lastError = "the WMS answer does not decode";
-    wms.log(wms.lastError);
-    return false;
-  }
-  // Near-white pixels (240 and more) let the layers beneath show.
+  if (!decodeMapImage(data, body.size(), img, int64_t(w) * h) || img.width() != w ||
+      img.height() != h)
+    return refuse("the WMS answer does not decode");
+  failures.fetched(0, 0, 0);
+  // Transparent pixels and near-white ones (240 and more) let the layers
+  // beneath show; a partly transparent pixel is laid over them.
+  const int32_t bytes = img.bitCount() / 8;
   for (int32_t y = 0; y < h; ++y) {
     const uint8_t* row = img.scanLine(y);
     for (int32_t x = 0; x < w; ++x) {
-      const uint8_t b = row[3 * x], g = row[3 * x + 1], r = row[3 * x + 2];
-      if (r >= 240 && g >= 240 && b >= 240) continue;
-      if (bm) bm->setPixel(view.box.left + x, view.box.top + y, r, g, b);
+      const uint8_t* p = row + size_t(bytes) * x;
+      const uint8_t b = p[0], g = p[1], r = p[2], a = bytes == 4 ? p[3] : 255;
+      if (a == 0 || (r >= 240 && g >= 240 && b >= 240) || !bm) continue;
+      const int32_t px = view.box.left + x, py = view.box.top + y;
+      if (a == 255) {
+        bm->setPixel(px, py, r, g, b);
+        continue;
+      }
+      Tbgr under{255, 255, 255};
+      bm->getPixel(px, py, under);
+      const auto over = [a](uint8_t top, uint8_t low) {
+        return uint8_t((top * a + low * (255 - a) + 127) / 255);
+      };
+      bm->setPixel(px, py, over(r, under.red), over(g, under.green), over(b, under.blue));
     }
   }
   return true;

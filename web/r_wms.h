@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "foundation/r_object.h"
+#include "web/r_download.h"
 
 namespace korvane {
 
@@ -46,6 +47,7 @@ public:
   std::vector<std::unique_ptr<TwmsLayer2>> items;
   std::string name, title, description;
   bool queryable = false;
+  bool opaque = false; // the capabilities call the layer opaque: no overlay
   int32_t level = 0;
   double dropIn = 0, dropOut = 1000000000;
   double minLat = 0, minLong = 0, maxLat = 0, maxLong = 0;
@@ -96,6 +98,7 @@ public:
   std::string tempfile;          // that answer's file
   bool isLatLong = false;        // the last request's system took latitude (northing) first
   std::string lastRequest;       // the last request sent
+  std::string askedTitles;       // the titles of the layers the last GetMap asked for
 };
 
 // Whether EPSG system `code` orders its axes latitude (or northing) first,
@@ -144,7 +147,15 @@ public:
   // The same, adding the layer's name to the image's request.
   bool loadfromfile(const std::string& filename);
 
+  // Fetches an answer; the default goes through the program's downloader
+  // (behind the download window, with Escape and the tile limit, while
+  // `fetchWord` names what it fetches) and leaves the outcome in `outcome`.
   std::function<bool(const std::string& url, std::string& body, int64_t maxBytes)> fetch;
+  std::string fetchWord;
+  TfetchOutcome outcome;
+  // The map requests' failures: each cause told once naming the layer, a
+  // stalling server not asked again for a while.
+  TtileFailures failures;
   bool hasHitableLayers() const { return fhitable; }
   TwmsImage2& image() { return fimage; }
 

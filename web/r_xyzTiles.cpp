@@ -70,15 +70,67 @@ bool checkTileImage(const uint8_t* data, size_t size, int32_t& format, std::stri
           " pixels is no tile";
     return false;
   }
-  TimageReadOptions ro;
-  ro.force24 = true;
-  ro.maxPixels = int64_t(kTileMaxSide) * kTileMaxSide;
   TdibSection local;
-  if (!readImageMemory(data, size, decoded ? *decoded : local, &ro)) {
+  if (!decodeMapImage(data, size, decoded ? *decoded : local,
+                      int64_t(kTileMaxSide) * kTileMaxSide)) {
     why = "the image does not decode: " + platform::lastError();
     return false;
   }
   format = f == TimageFormat::png ? file_png : file_jpeg;
+  return true;
+}
+
+bool decodeMapImage(const uint8_t* data, size_t size, TdibSection& out, int64_t maxPixels) {
+  TimageReadOptions ro;
+  ro.maxPixels = maxPixels;
+  TimageInfo info;
+  TdibSection img;
+  if (!readImageMemory(data, size, img, &ro, &info)) return false;
+  const int32_t w = img.width(), h = img.height();
+  const int32_t bits = img.bitCount();
+  bool clear = false; // some pixel is not opaque
+  if (bits == 32) {
+    for (int32_t y = 0; y < h && !clear; ++y) {
+      const uint8_t* p = img.scanLine(y);
+      for (int32_t x = 0; x < w; ++x)
+        if (p[4 * x + 3] != 255) {
+          clear = true;
+          break;
+        }
+    }
+  } else if (bits == 8 && info.transparentIndex >= 0) {
+    for (int32_t y = 0; y < h && !clear; ++y) {
+      const uint8_t* p = img.scanLine(y);
+      for (int32_t x = 0; x < w; ++x)
+        if (p[x] == info.transparentIndex) {
+          clear = true;
+          break;
+        }
+    }
+  }
+  if (bits == 24 || (bits == 32 && clear)) {
+    out = std::move(img);
+    return true;
+  }
+  const int32_t outBits = clear ? 32 : 24;
+  TdibSection o;
+  if (!o.create(w, h, outBits))
+    return platform::fail("no memory for a " + std::to_string(w) + " x " + std::to_string(h) +
+                          " image");
+  for (int32_t y = 0; y < h; ++y) {
+    const uint8_t* s = img.scanLine(y);
+    uint8_t* d = o.scanLine(y);
+    for (int32_t x = 0; x < w; ++x, d += outBits / 8) {
+      if (bits == 32) {
+        d[0] = s[4 * x], d[1] = s[4 * x + 1], d[2] = s[4 * x + 2];
+        continue;
+      }
+      const TColorRef c = img.pixel(x, y);
+      d[0] = GetBValue(c), d[1] = GetGValue(c), d[2] = GetRValue(c);
+      if (outBits == 32) d[3] = bits == 8 && s[x] == info.transparentIndex ? 0 : 255;
+    }
+  }
+  out = std::move(o);
   return true;
 }
 
@@ -426,6 +478,7 @@ bool TWebTiles::SaveAs(int32_t col, int32_t row, const std::string& filename) {
   Tdownloader* window = dr.get();
   if (!window) {
     own = std::make_unique<Tdownloader>();
+    own->forTiles();
     window = own.get();
   }
   std::string body;
@@ -494,7 +547,7 @@ int32_t TWebTiles::fetchBlock(int32_t col1, int32_t row1, int32_t col2, int32_t 
   downloadCnt = missing;
   downloadIndex = 0;
   dr = std::make_unique<Tdownloader>();
-  dr->fileStr = "basemap tile";
+  dr->forTiles();
   for (size_t i = 0; i < fileList.size(); ++i) {
     if (fileList[i].id == 1 || heldTiles[i]) continue;
     if (osExists() && downloadIndex > 0 && dr->dw->abort) break;

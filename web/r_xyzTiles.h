@@ -42,11 +42,19 @@ struct TtileRef {
 
 // Checks tile bytes: true when they decode as a JPEG or PNG of at most
 // kTileMaxSide pixels a side. `format` (file_jpeg or file_png) is switched to
-// the format found; `decoded`, when given, receives the 24-bit pixels. False
+// the format found; `decoded`, when given, receives the pixels as
+// decodeMapImage gives them (alpha kept). False
 // with `why` for anything else (an error page, a cut-off image, an image
 // announcing more pixels); the format is then left as it was.
 bool checkTileImage(const uint8_t* data, size_t size, int32_t& format, std::string& why,
                     TdibSection* decoded = nullptr);
+
+// Decodes a tile or map image into the work bitmap: 24-bit BGR when every
+// pixel is opaque, else 32-bit BGRA with its alpha kept (a PNG's alpha
+// channel, a transparent palette entry or grey value), so that transparent
+// pixels let the layers beneath show. False (cause recorded) when it does not
+// decode within `maxPixels`.
+bool decodeMapImage(const uint8_t* data, size_t size, TdibSection& out, int64_t maxPixels);
 
 // The folder or file name of a service's cache: the name with every character
 // but letters, digits, blank, '-' and '_' written as '_', then '-' and eight

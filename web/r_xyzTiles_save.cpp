@@ -132,7 +132,7 @@ bool TWebTiles::SaveAs(int32_t col1, int32_t row1, int32_t col2, int32_t row2,
   for (int32_t y = 0; y < mosaic.height(); ++y)
     std::fill_n(mosaic.scanLine(y), mosaic.width() * 3, 255);
   Tdownloader window;
-  window.fileStr = "basemap tile";
+  window.forTiles();
   int32_t index = 0, got = 0;
   for (int32_t r = row1; r <= row2; ++r)
     for (int32_t c = col1; c <= col2; ++c, ++index) {
@@ -150,8 +150,16 @@ bool TWebTiles::SaveAs(int32_t col1, int32_t row1, int32_t col2, int32_t row2,
       }
       ++got;
       const int32_t ox = (c - col1) * 256, oy = (r - row1) * 256;
-      for (int32_t y = 0; y < std::min(256, t.height()); ++y)
-        std::copy_n(t.scanLine(y), std::min(256, t.width()) * 3, mosaic.scanLine(oy + y) + ox * 3);
+      const int32_t bytes = t.bitCount() / 8;
+      for (int32_t y = 0; y < std::min(256, t.height()); ++y) {
+        const uint8_t* s = t.scanLine(y);
+        uint8_t* d = mosaic.scanLine(oy + y) + ox * 3;
+        for (int32_t x = 0; x < std::min(256, t.width()); ++x, s += bytes, d += 3) {
+          // a transparent pixel leaves the mosaic's white
+          const int32_t a = bytes == 4 ? s[3] : 255;
+          for (int32_t k = 0; k < 3; ++k) d[k] = uint8_t((s[k] * a + 255 * (255 - a) + 127) / 255);
+        }
+      }
     }
   if (got == 0) {
     seterr("no tile could be fetched");

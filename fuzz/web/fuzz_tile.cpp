@@ -1,5 +1,5 @@
 // The tile check and decoder on arbitrary bytes: a tile it accepts is a
-// decoded bitmap of at most 512 pixels a side.
+// decoded bitmap of at most 512 pixels a side, 24-bit or 32-bit with alpha.
 #include <string>
 
 #include "foundation/r_fileTypes.h"
@@ -24,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::fail("an accepted tile out of bounds", std::to_string(bm.width()),
                  std::to_string(bm.height()));
     if (format != file_jpeg && format != file_png) fuzz::fail("a tile of no format", "", "");
+    if (bm.bitCount() != 24 && bm.bitCount() != 32)
+      fuzz::fail("a tile neither 24-bit nor with alpha", std::to_string(bm.bitCount()), "");
   }
   return 0;
 }

@@ -18,28 +18,13 @@
 #include <vector>
 
 #include "tests/app/program_session.h"
+#include "tests/app/webSession.h"
 #include "tests/common/kvtest.h"
 #include "tests/web/web_server.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A 1.3.0 service of one layer over British National Grid, shown from
-// 1:1,000 to 1:50,000.
-const char* const kWebWindowCaps = R"XML(<?xml version="1.0" encoding="UTF-8"?>
-<WMS_Capabilities version="1.3.0" xmlns="http://www.opengis.net/wms" xmlns:xlink="http://www.w3.org/1999/xlink">
-<Service><Name>WMS</Name><Title>Loopback</Title><OnlineResource xlink:href="@URL@"/></Service>
-<Capability><Request>
-<GetCapabilities><Format>text/xml</Format><DCPType><HTTP><Get><OnlineResource xlink:href="@URL@"/></Get></HTTP></DCPType></GetCapabilities>
-<GetMap><Format>image/png</Format><DCPType><HTTP><Get><OnlineResource xlink:href="@URL@"/></Get></HTTP></DCPType></GetMap>
-</Request><Exception><Format>XML</Format></Exception>
-<Layer><Title>All</Title><CRS>EPSG:27700</CRS>
-<BoundingBox CRS="EPSG:27700" minx="0" miny="0" maxx="700000" maxy="1300000"/>
-<Layer queryable="0"><Name>roads</Name><Title>Roads</Title>
-<MinScaleDenominator>1000</MinScaleDenominator><MaxScaleDenominator>50000</MaxScaleDenominator></Layer>
-</Layer></Capability></WMS_Capabilities>
-)XML";
 
 // The raw RGB pixels of a picture as ImageMagick reads it.
 std::string webWindowRgb(const std::string& file) {
@@ -81,10 +66,7 @@ TEST(XvfbProgramWebWindow, AWmsFileAddedOverOpenStreetMapDrawsWhereGdalPlacesItA
   auto t = kvtest::runTool({"gdal_translate", "-q", "-a_srs", "EPSG:27700", "-a_ullr", "247000",
                             "253000", "253000", "247000", dir + "map.ppm", srv.root + "wmsw.tif"});
   ASSERT_EQ(t.exitCode, 0) << t.err;
-  std::string caps = kWebWindowCaps;
-  for (size_t at; (at = caps.find("@URL@")) != std::string::npos;)
-    caps.replace(at, 5, srv.base + "/wmsw?");
-  ASSERT_TRUE(srv.serve("wmsw.xml", caps));
+  ASSERT_TRUE(srv.serve("wmsw.xml", kvweb::oneLayerCaps(srv.base + "/wmsw?")));
   ASSERT_TRUE(kvtest::writeFile(dir + "work/roads.wms",
                                 "[wms]\nurl=" + srv.base + "/wmsw?\nlayer=Roads\n"));
   // The served colour of the square 264 m east and south of the view's

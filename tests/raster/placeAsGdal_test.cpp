@@ -245,3 +245,51 @@ TEST(PlaceAsGdal, nonSquarePixelsSurviveConvertAndSave) {
   EXPECT_FALSE(b.savetofile(bm, dir + "zq.bmp", 400060, 100140, 2, 3, 0, true));
   EXPECT_EQ(b.err(), "the calibration block holds square pixels only");
 }
+
+// A GeoTIFF's NoData frame (gdalwarp's edge, here a black frame that
+// gdal_translate marks as NoData) leaves what lies beneath, as GDAL and QGIS
+// leave it transparent, drawn at the image's own size and enlarged; the same
+// image without the mark keeps its black frame.
+TEST(PlaceAsGdal, noDataFrameLeavesWhatLiesBeneath) {
+  KV_NEED_TOOL("gdal_translate");
+  KV_NEED_TOOL("gdalinfo");
+  const std::string dir = kvtest::freshDir("nodata-frame");
+  std::string ppm = "P6 40 40 255\n";
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const bool frame = x < 8 || y < 8 || x >= 32 || y >= 32;
+      ppm += frame ? std::string(3, '\0') : std::string("\xc8\x28\x5a");
+    }
+  ASSERT_TRUE(kvtest::writeFile(dir + "frame.ppm", ppm));
+  for (const bool marked : {true, false}) {
+    SCOPED_TRACE(marked ? "NoData 0" : "no NoData");
+    // (not a name of two letters, which would be an OS grid square's)
+    const std::string tif = dir + (marked ? "marked.tif" : "plain.tif");
+    std::vector<std::string> a = {"gdal_translate", "-q",     "-a_srs", "EPSG:27700", "-a_ullr",
+                                  "400000",         "100040", "400040", "100000"};
+    if (marked) a.insert(a.end(), {"-a_nodata", "0"});
+    a.insert(a.end(), {dir + "frame.ppm", tif});
+    ASSERT_EQ(kvtest::runTool(a).exitCode, 0);
+    const std::string info = kvtest::runTool({"gdalinfo", tif}).out;
+    EXPECT_EQ(info.find("NoData Value=0") != std::string::npos, marked) << info;
+    TimageMan m;
+    ASSERT_EQ(m.add(tif), 0);
+    for (const double mp : {1.0, 0.25}) {
+      SCOPED_TRACE(mp);
+      Tview v;
+      v.box = {0, 0, 200, 200};
+      v.setppmm(1);
+      v.setmp(mp);
+      v.centrex = 400020, v.centrey = 100020;
+      Tbitmap out(200, 200);
+      out.Dib().fill(RGB(0, 180, 0));
+      v.setbm(&out);
+      m.Draw(v, *m.getItem(0));
+      // A frame pixel 4 image pixels in from the corner, and the centre.
+      const int32_t frameAt = int32_t(100 - 16 / mp), centre = 100;
+      const TColorRef f = out.Dib().pixel(frameAt, frameAt), c = out.Dib().pixel(centre, centre);
+      EXPECT_EQ(f & 0xFFFFFF, marked ? RGB(0, 180, 0) : RGB(0, 0, 0));
+      EXPECT_EQ(c & 0xFFFFFF, RGB(200, 40, 90));
+    }
+  }
+}

@@ -245,9 +245,12 @@ TEST_F(XyzDraw, UndecodableCachedTilesAreBlankAndRemoved) {
   for (const auto& f : files.fileList) EXPECT_FALSE(fs::exists(f.text)) << f.text;
 }
 
-// A failing server is asked each tile once in a draw and not again in the
-// next; its failure is told once, naming what it answered.
-TEST_F(XyzDraw, FailingServersAreToldOnceAndNotAskedAgain) {
+// A failing server is asked each tile once in a draw, and again in the next
+// (a server that recovers is drawn at once); its failure is told once,
+// naming what it answered. Tiles that are not there (404) are no failure: a
+// server with tiles for part of the view says nothing, one with none for the
+// whole view says so once.
+TEST_F(XyzDraw, FailingServersAreToldOnceAndAskedAgainInTheNextDraw) {
   std::unique_ptr<TlatLong2> mercp = drawSystem(3857);
   TlatLong2& merc = *mercp;
   std::vector<std::string> told;
@@ -256,7 +259,7 @@ TEST_F(XyzDraw, FailingServersAreToldOnceAndNotAskedAgain) {
     const char* path; // served failure; the tile follows as a query
     const char* says; // in the notice
   } const cases[] = {
-      {"/status/404", "failed: status 404"},
+      {"/status/404", "has no tiles for this view"},
       {"/status/500", "failed: status 500"},
       {"/junk/x", "no tile (status 200): not a JPEG or PNG image"},
       {"/loop/x", "redirects"},
@@ -280,12 +283,36 @@ TEST_F(XyzDraw, FailingServersAreToldOnceAndNotAskedAgain) {
     EXPECT_NE(told[0].find(platform::httpHostOf(srv.base)), std::string::npos) << told[0];
     DrawView b(512, 512, -150000, 6700000, 300);
     files.Draw(b.v, merc);
-    EXPECT_EQ(files.lastDrawRequests, 0);
-    EXPECT_GT(files.lastDrawHeld, 3);
-    EXPECT_EQ(srv.requests(k.path), asked);
+    EXPECT_EQ(files.lastDrawRequests, files.lastDrawMissing);
+    EXPECT_GT(srv.requests(k.path), asked);
     EXPECT_EQ(told.size(), 1u);
   }
-  // The SQLite cache's source and the batch download hold back the same way.
+  // Tiles for part of the view: the missing ones are no failure, and the
+  // next draw asks them again and draws those that have come.
+  told.clear();
+  const std::string part = srv.base + "/part/{z}/{x}/{y}.png";
+  TWebTiles some("partly served", part, 19);
+  DrawView p(512, 512, -150000, 6700000, 300);
+  some.setZoom(some.getZoom(300));
+  int32_t c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+  ASSERT_TRUE(some.drawRange(p.v, some.drawTarget(merc), c1, r1, c2, r2));
+  ASSERT_GT((c2 - c1 + 1) * (r2 - r1 + 1), 3);
+  const auto serveTile = [&](int32_t c, int32_t r) {
+    return srv.serve("part/" + std::to_string(some.zoomLevel()) + "/" + std::to_string(c) + "/" +
+                         std::to_string(r) + ".png",
+                     kvweb::tinyPng(256, 256));
+  };
+  ASSERT_TRUE(serveTile(c1, r1));
+  some.Draw(p.v, merc);
+  EXPECT_EQ(some.lastDrawTiles, 1);
+  EXPECT_TRUE(told.empty()) << told.front();
+  ASSERT_TRUE(serveTile(c2, r2));
+  DrawView q(512, 512, -150000, 6700000, 300);
+  some.Draw(q.v, merc);
+  EXPECT_EQ(some.lastDrawTiles, 2);
+  EXPECT_EQ(some.lastDrawRequests, (c2 - c1 + 1) * (r2 - r1 + 1) - 1);
+  EXPECT_TRUE(told.empty()) << told.front();
+  // The SQLite cache's source and the batch download ask again the same way.
   told.clear();
   TwebTilesMan man;
   TwebTilesDb* db = man.FindOrAdd("failing db", srv.base + "/status/503?t={z}/{x}/{y}", 19);
@@ -297,20 +324,75 @@ TEST_F(XyzDraw, FailingServersAreToldOnceAndNotAskedAgain) {
   ASSERT_EQ(told.size(), 1u);
   EXPECT_NE(told[0].find("status 503"), std::string::npos) << told[0];
   db->Draw(c.v, merc);
+  EXPECT_EQ(srv.requests("/status/503"), 2 * asked);
   man.startDownloadCheck();
   man.DownloadCheck(*db, c.v, merc);
-  EXPECT_EQ(man.pending(), 0u);
+  EXPECT_EQ(man.pending(), size_t(asked));
   man.finishDownloadCheck();
-  EXPECT_EQ(db->lastDrawRequests, 0);
-  EXPECT_EQ(srv.requests("/status/503"), asked);
+  EXPECT_EQ(srv.requests("/status/503"), 3 * asked);
   EXPECT_EQ(told.size(), 1u);
   webTileNotice() = nullptr;
 }
 
-// A server that stalls is given up on after a few timed-out tiles of a draw
-// (each ends at the download limit), and is not asked in the next draw.
-TEST_F(XyzDraw, StallingServerIsGivenUpOnAfterAFewTiles) {
-  deploy("download limit = 1\n");
+// A tile's transparent pixels (gdal2tiles' edge tiles, an overlay service)
+// let the map beneath show, in every road that places tiles: no black frame.
+TEST_F(XyzDraw, TransparentTilePixelsShowTheMapBeneath) {
+  // Left half clear black (as gdal2tiles writes it), right half red; a
+  // band of half-covered blue in the middle.
+  TdibSection tile(256, 256, 32);
+  for (int32_t y = 0; y < 256; ++y) {
+    uint8_t* p = tile.scanLine(y);
+    for (int32_t x = 0; x < 256; ++x, p += 4) {
+      const bool band = y >= 120 && y < 136;
+      p[0] = band ? 255 : 0, p[1] = 0, p[2] = band ? 0 : x < 128 ? 0 : 255;
+      p[3] = band ? 128 : x < 128 ? 0 : 255;
+    }
+  }
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(encodeImage(TimageFormat::png, tile, png));
+  ASSERT_TRUE(srv.serve("alpha.png", std::string(png.begin(), png.end())));
+  std::unique_ptr<TlatLong2> mercp = drawSystem(3857);
+  TlatLong2& merc = *mercp;
+  TwebTilesMan man;
+  for (const int road : {0, 1, 2}) {
+    SCOPED_TRACE(road == 0 ? "folder cache" : road == 1 ? "sqlite cache" : "sqlite, quad warper");
+    const std::string tpl = srv.base + "/alpha.png?t=" + std::to_string(road) + "/{z}/{x}/{y}";
+    DrawView a(256, 256, -150000, 6700000, 300);
+    a.bm.fillAll(Tbgr{0, 200, 0});
+    TWebTiles files("alpha files", tpl, 19);
+    TxyzScheme* src = &files;
+    if (road == 0) {
+      files.Draw(a.v, merc);
+    } else {
+      TwebTilesDb* db = man.FindOrAdd("alpha db " + std::to_string(road), tpl, 19);
+      db->highQuality = road == 1;
+      db->Draw(a.v, merc);
+      src = db;
+    }
+    ASSERT_GT(src->lastDrawTiles, 0);
+    int green = 0, red = 0, black = 0, mixed = 0;
+    for (int32_t y = 0; y < 256; ++y)
+      for (int32_t x = 0; x < 256; ++x) {
+        uint8_t r = 0, g = 0, b = 0;
+        a.bm.getPixel(x, y, r, g, b);
+        green += r == 0 && g == 200 && b == 0;
+        red += r == 255 && g == 0 && b == 0;
+        black += r < 30 && g < 30 && b < 30;
+        mixed += r == 0 && b >= 120 && b <= 135 && g >= 95 && g <= 105;
+      }
+    EXPECT_EQ(black, 0);
+    EXPECT_GT(green, 256 * 40);
+    EXPECT_GT(red, 256 * 40);
+    EXPECT_GT(mixed, 100) << "half-covered blue over green";
+  }
+}
+
+// A server that stalls is given up on at its first stalled tile (which ends
+// at the tile limit), the rest of the draw asks nothing of it, the next draw
+// neither, and the user is told once.
+TEST_F(XyzDraw, StallingServerIsGivenUpOnAtItsFirstStalledTile) {
+  deploy("lookup limit = 1\n");
+  EXPECT_EQ(webTileLimit(), 1);
   std::unique_ptr<TlatLong2> mercp = drawSystem(3857);
   TlatLong2& merc = *mercp;
   std::vector<std::string> told;
@@ -332,20 +414,20 @@ TEST_F(XyzDraw, StallingServerIsGivenUpOnAfterAFewTiles) {
       files.Draw(a.v, merc);
       src = &files;
     }
-    EXPECT_EQ(src->lastDrawRequests, kTileGiveUpTimeouts);
-    EXPECT_EQ(srv.requests(path), kTileGiveUpTimeouts);
+    EXPECT_EQ(src->lastDrawRequests, 1);
+    EXPECT_EQ(srv.requests(path), 1);
     EXPECT_GT(src->lastDrawHeld, 4);
-    ASSERT_EQ(told.size(), 2u);
-    EXPECT_NE(told[0].find("did not answer in 1 s"), std::string::npos) << told[0];
-    EXPECT_NE(told[1].find("is not asked again"), std::string::npos) << told[1];
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("no answer in 1 s, not asked again"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("not asked again for 5 minutes"), std::string::npos) << told[0];
     DrawView b(1024, 1024, -150000, 6700000, 150);
     if (inDb)
       static_cast<TwebTilesDb*>(src)->Draw(b.v, merc);
     else
       files.Draw(b.v, merc);
     EXPECT_EQ(src->lastDrawRequests, 0);
-    EXPECT_EQ(srv.requests(path), kTileGiveUpTimeouts);
-    EXPECT_EQ(told.size(), 2u);
+    EXPECT_EQ(srv.requests(path), 1);
+    EXPECT_EQ(told.size(), 1u);
   }
   webTileNotice() = nullptr;
 }

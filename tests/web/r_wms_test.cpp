@@ -13,6 +13,8 @@
 #include "graphics/r_view.h"
 #include "platform/gdi/dib.h"
 #include "platform/imaging/image_codec.h"
+#include "platform/net/nt_http.h"
+#include "web/r_download.h"
 #include "tests/common/kvtest.h"
 #include "tests/web/web_env.h"
 
@@ -238,7 +240,7 @@ TEST_F(WmsWeb, GetMapQueryDrawAndRanges) {
   EXPECT_EQ(wmsLastRequest(srv, "/wms130?service"),
             "/wms130?service=wms&version=1.3.0&REQUEST=GetMap&LAYERS=roads&STYLES=&SRS=EPSG:27700"
             "&CRS=EPSG:27700&BBOX=529750.5,179812.5,530250.5,180187.5&WIDTH=200&HEIGHT=150"
-            "&FORMAT=image/jpeg");
+            "&FORMAT=image/png&TRANSPARENT=TRUE");
   uint8_t r = 0, g = 0, b = 0;
   a.bm.getPixel(10, 10, r, g, b);
   EXPECT_EQ(int(r) * 65536 + g * 256 + b, 10 * 65536 + 120 * 256 + 200);
@@ -334,6 +336,120 @@ TEST_F(WmsWeb, GetMapQueryDrawAndRanges) {
   EXPECT_NE(w.image().lastRequest.find("&FORMAT=image/png"), std::string::npos);
   EXPECT_EQ(wmsNumber(995), "995");
   EXPECT_EQ(wmsNumber(51.51234), "51.51234");
+}
+
+// A PNG answer keeps its alpha over the layers beneath; an opaque layer is
+// asked without a transparent background, and a service that lists no PNG
+// is asked for JPEG.
+TEST_F(WmsWeb, TransparentAnswersLetTheLayersBeneathShow) {
+  std::string caps = wmsFixture(kWms130, srv.base + "/wmsa?");
+  caps.replace(caps.find("<Layer queryable=\"0\">"), 21, "<Layer opaque=\"1\">");
+  ASSERT_TRUE(srv.serve("wmsa.xml", caps));
+  Twms2 w;
+  ASSERT_TRUE(w.setUrl(srv.base + "/wmsa"));
+  // Left half clear, right half red at half cover.
+  TdibSection ans(200, 150, 32);
+  for (int32_t y = 0; y < 150; ++y) {
+    uint8_t* p = ans.scanLine(y);
+    for (int32_t x = 0; x < 200; ++x, p += 4)
+      p[0] = 0, p[1] = 0, p[2] = 200, p[3] = x < 100 ? 0 : 128;
+  }
+  ASSERT_TRUE(writePng(srv.root + "wmsa-map.png", ans));
+  struct Case {
+    const char* layer;
+    const char* format; // the request's ending
+  } const cases[] = {{"roads", "&FORMAT=image/png&TRANSPARENT=TRUE"},
+                     {"land", "&FORMAT=image/png"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layer);
+    w.image().clear();
+    w.image().addLayer(c.layer);
+    WmsView a(200, 150, 530000, 180000, 10000);
+    a.bm.fillAll(Tbgr{40, 160, 20}); // blue 40, green 160, red 20 beneath
+    ASSERT_TRUE(w.image().Draw(a.v, 27700)) << w.lastError;
+    const std::string q = wmsLastRequest(srv, "/wmsa?service");
+    EXPECT_EQ(q.substr(q.size() - std::string(c.format).size()), c.format) << q;
+    uint8_t r = 0, g = 0, b = 0;
+    a.bm.getPixel(10, 10, r, g, b);
+    EXPECT_EQ(std::vector<int>({r, g, b}), std::vector<int>({20, 160, 40}));
+    a.bm.getPixel(150, 10, r, g, b);
+    EXPECT_EQ(std::vector<int>({r, g, b}), std::vector<int>({110, 80, 20}));
+  }
+  std::string jpegOnly = caps;
+  jpegOnly.replace(jpegOnly.find("<Format>image/png</Format>"), 26, "");
+  ASSERT_TRUE(srv.serve("wmsj.xml", jpegOnly));
+  Twms2 j;
+  ASSERT_TRUE(j.setUrl(srv.base + "/wmsj"));
+  j.image().addLayer("roads");
+  WmsView v(200, 150, 530000, 180000, 10000);
+  EXPECT_NE(j.image().mapRequest(v.v, 27700).find("&FORMAT=image/jpeg"), std::string::npos);
+}
+
+// A failing GetMap is told once, naming the layer and what the server said;
+// the next draw asks again, and a map that arrives lets a cause be told again.
+TEST_F(WmsWeb, FailingMapsAreToldOnceNamingTheLayerAndAskedAgain) {
+  ASSERT_TRUE(srv.serve("wmsf.xml", wmsFixture(kWms130, srv.base + "/wmsf?")));
+  Twms2 w;
+  ASSERT_TRUE(w.setUrl(srv.base + "/wmsf"));
+  w.image().addLayer("land");
+  std::vector<std::string> told;
+  webTileNotice() = [&told](const std::string& text) { told.push_back(text); };
+  const std::string host = platform::httpHostOf(srv.base);
+  const std::string exception =
+      "<?xml version=\"1.0\"?><ServiceExceptionReport version=\"1.3.0\"><ServiceException "
+      "code=\"LayerNotDefined\">\n  Layer land is not served here\n</ServiceException>"
+      "</ServiceExceptionReport>";
+  std::string png;
+  {
+    TdibSection ok(200, 150, 24);
+    ok.fill(RGB(10, 20, 30));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(encodeImage(TimageFormat::png, ok, bytes));
+    png.assign(bytes.begin(), bytes.end());
+  }
+  struct Case {
+    const char* id;
+    const char* failafter; // wmsf.failafter: 500 after that many maps; empty: none
+    std::string answer;    // wmsf-map.png
+    const char* says;
+  } const cases[] = {
+      {"status 500", "0", png, "failed: status 500"},
+      {"status 404", "", "", "failed: status 404"},
+      {"service exception", "", exception, "service exception: Layer land is not served here"},
+      {"html", "", "<html><body>maintenance</body></html>", "no map image (status 200)"},
+      {"cut png", "", png.substr(0, png.size() / 2), "does not decode"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    told.clear();
+    std::filesystem::remove(srv.root + "wmsf.failafter");
+    std::filesystem::remove(srv.root + "wmsf-map.png");
+    if (*c.failafter) {
+      ASSERT_TRUE(srv.serve("wmsf.failafter", c.failafter));
+    }
+    if (!c.answer.empty()) {
+      ASSERT_TRUE(srv.serve("wmsf-map.png", c.answer));
+    }
+    const int before = srv.requests("/wmsf?service");
+    for (int i = 0; i < 2; ++i) {
+      WmsView a(200, 150, 530000, 180000, 10000);
+      EXPECT_FALSE(w.image().Draw(a.v, 27700));
+    }
+    EXPECT_EQ(srv.requests("/wmsf?service"), before + 2) << "asked again in the next draw";
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("Map server " + host + ", layer \"Land, and sea\","), std::string::npos)
+        << told[0];
+    EXPECT_NE(told[0].find(c.says), std::string::npos) << told[0];
+    // The server recovers: the map is drawn.
+    std::filesystem::remove(srv.root + "wmsf.failafter");
+    ASSERT_TRUE(srv.serve("wmsf-map.png", png));
+    WmsView b(200, 150, 530000, 180000, 10000);
+    EXPECT_TRUE(w.image().Draw(b.v, 27700)) << w.lastError;
+    uint8_t r = 0, g = 0, bl = 0;
+    b.bm.getPixel(5, 5, r, g, bl);
+    EXPECT_EQ(std::vector<int>({r, g, bl}), std::vector<int>({10, 20, 30}));
+  }
+  webTileNotice() = nullptr;
 }
 
 TEST_F(WmsWeb, FeatureInformationAsksWholePixels) {

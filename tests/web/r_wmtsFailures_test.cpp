@@ -112,7 +112,7 @@ struct WmtsFailures : WmtsFailuresWeb {
   std::vector<std::string> told;
 };
 
-TEST_F(WmtsFailures, FailingServersAreToldOnceAndNotAskedAgain) {
+TEST_F(WmtsFailures, FailingServersAreToldOnceAndAskedAgainWhenTheyRecover) {
   struct Case {
     const char* id;
     const char* failFile; // under the server's root
@@ -139,24 +139,21 @@ TEST_F(WmtsFailures, FailingServersAreToldOnceAndNotAskedAgain) {
     EXPECT_NE(told[0].find("failed: status 500"), std::string::npos) << told[0];
     EXPECT_NE(told[0].find(platform::httpHostOf(srv.base)), std::string::npos) << told[0];
     EXPECT_EQ(told[0].find("HubKey123"), std::string::npos) << told[0];
-    // The next draw asks none of the failed tiles and tells nothing new.
+    // The next draw asks the failed tiles again and tells nothing new; once
+    // the server recovers, they are drawn.
     s->draw();
-    EXPECT_EQ(s->requested(), 0);
-    EXPECT_EQ(tileRequests(c.path), asked);
+    EXPECT_EQ(s->requested(), asked);
+    EXPECT_EQ(tileRequests(c.path), 2 * asked);
     EXPECT_EQ(told.size(), 1u);
-    // Another view of the same GB WMTS source still asks its own server.
-    if (!c.hub) {
-      std::filesystem::remove(srv.root + c.failFile);
-      GbSource& gb = static_cast<GbSource&>(*s);
-      gb.view = "s";
-      s->draw();
-      EXPECT_GT(s->drawn(), 3);
-    }
+    std::filesystem::remove(srv.root + c.failFile);
+    s->draw();
+    EXPECT_EQ(s->drawn(), asked);
+    EXPECT_EQ(told.size(), 1u);
   }
 }
 
-TEST_F(WmtsFailures, StallingServerIsGivenUpOnAfterAFewTiles) {
-  deploy("data hub key file = " + keyFile + "\ndownload limit = 1\n");
+TEST_F(WmtsFailures, StallingServerIsGivenUpOnAtItsFirstStalledTile) {
+  deploy("data hub key file = " + keyFile + "\nlookup limit = 1\n");
   for (const bool hub : {false, true}) {
     SCOPED_TRACE(hub ? "data hub" : "gb wmts");
     told.clear();
@@ -168,15 +165,15 @@ TEST_F(WmtsFailures, StallingServerIsGivenUpOnAfterAFewTiles) {
     else
       s = std::make_unique<GbSource>("s");
     s->draw();
-    EXPECT_EQ(s->requested(), kTileGiveUpTimeouts);
-    EXPECT_EQ(tileRequests(path), kTileGiveUpTimeouts);
-    ASSERT_EQ(told.size(), 2u);
-    EXPECT_NE(told[0].find("did not answer in 1 s"), std::string::npos) << told[0];
-    EXPECT_NE(told[1].find("is not asked again"), std::string::npos) << told[1];
+    EXPECT_EQ(s->requested(), 1);
+    EXPECT_EQ(tileRequests(path), 1);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("no answer in 1 s"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("not asked again"), std::string::npos) << told[0];
     s->draw();
     EXPECT_EQ(s->requested(), 0);
-    EXPECT_EQ(tileRequests(path), kTileGiveUpTimeouts);
-    EXPECT_EQ(told.size(), 2u);
+    EXPECT_EQ(tileRequests(path), 1);
+    EXPECT_EQ(told.size(), 1u);
   }
 }
 
@@ -202,7 +199,24 @@ TEST_F(WmtsFailuresWeb, DownloadWindowSaysWhatItWaitsFor) {
   for (const std::string& s : seen) EXPECT_EQ(s.find("s3cret"), std::string::npos) << s;
   Tdownloader one;
   ASSERT_TRUE(one.execute(srv.base + "/w/a.png", out + "a.png")) << one.dw->lastError;
-  EXPECT_EQ(one.waitingFor(), "Waiting for " + host);
+  const std::string size = std::to_string(kvweb::tinyPng(2, 2).size()) + " B";
+  EXPECT_EQ(one.waitingFor(), "Waiting for " + host + ": " + size);
+  // A file from a dripping server (no whole-request limit) shows the bytes so
+  // far and the rate while it waits, and the user's cancel ends it.
+  Tdownloader drip;
+  std::string shownLast;
+  const TNotifyEvent dripShown = drip.dw->onPercent.get();
+  drip.dw->onPercent = [&](TzqObject* sender) {
+    dripShown(sender);
+    shownLast = drip.waitingFor();
+    if (shownLast.find("B/s") != std::string::npos) drip.dw->abort = true;
+  };
+  EXPECT_FALSE(drip.execute(srv.base + "/drip/100", out + "drip.bin"));
+  EXPECT_TRUE(drip.dw->cancelled);
+  EXPECT_EQ(shownLast.rfind("Waiting for " + host + ": ", 0), 0u) << shownLast;
+  EXPECT_NE(shownLast.find(" B, "), std::string::npos) << shownLast;
+  EXPECT_LT(drip.dw->received, 100);
+  EXPECT_FALSE(std::filesystem::exists(out + "drip.bin"));
 }
 
 } // namespace

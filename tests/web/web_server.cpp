@@ -65,6 +65,9 @@ namespace {
 //                          red x mod 251, green y mod 251, blue 4 z + 2 (none is 255)
 //   /slowcolour/<z>/<x>/<y>.png  the same; after the first two, only once the
 //                          file release-slow is in the root (60 s at most)
+//   /alphatile/<z>/<x>/<y>.png  a 256 x 256 RGBA PNG: its left half magenta
+//                          (255, 0, 255) at alpha 128, its right half clear
+//                          black (0, 0, 0, 0), as gdal2tiles leaves an edge
 //   /imagery/<z>/<y>/<x>.jpg  a 256 x 256 JPEG of one colour (ImageMagick's,
 //                          quality 100, no chroma subsampling) naming its
 //                          tile in steps of 4 that outlast the codec's
@@ -85,6 +88,13 @@ def colour_png(z, x, y):
         return struct.pack('>I', len(data)) + c + struct.pack('>I', zlib.crc32(c) & 0xffffffff)
     return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 256, 256, 8, 2, 0, 0, 0)) +
             chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
+def alpha_png():
+    row = b'\x00' + b'\xff\x00\xff\x80' * 128 + b'\x00\x00\x00\x00' * 128
+    def chunk(kind, data):
+        c = kind + data
+        return struct.pack('>I', len(data)) + c + struct.pack('>I', zlib.crc32(c) & 0xffffffff)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 256, 256, 8, 6, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(row * 256)) + chunk(b'IEND', b''))
 def colour_jpeg(z, x, y):
     colour = 'xc:rgb(%d,%d,%d)' % (4 * (x % 60) + 8, 4 * (y % 60) + 8, 4 * z + 2)
     return subprocess.run(['convert', '-size', '256x256', colour, '-quality', '100',
@@ -202,6 +212,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             self.end_headers()
         elif p.startswith('/junk/'):
             self.answer(200, os.urandom(300), 'image/png')
+        elif u.path.startswith('/alphatile/'):
+            self.answer(200, alpha_png(), 'image/png')
         elif p.startswith('/stalltile/'):
             self.send_response(200)
             self.send_header('Content-Length', '1000')

@@ -163,7 +163,18 @@ void TbaseForm::drawStatus(const std::string& text) {
     if (!frStatus.empty()) room = w - c.TextWidth(frStatus) - osScreen().gp(8);
     c.Font.Style = fsBold;
     if (captionW > room) {
-      s = osScreen().shortenedFilename(c, room - osScreen().gp(16), text);
+      const int32_t fit = room - osScreen().gp(16);
+      s = osScreen().shortenedFilename(c, fit, text);
+      // A text with no path to shorten (a name and the cursor's place) is
+      // cut at its end, so that the message on the right is shown whole.
+      if (c.TextWidth(s) > fit && !s.empty()) {
+        while (!s.empty() && c.TextWidth(s + "...") >= fit) {
+          s.pop_back();
+          while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80) s.pop_back();
+          if (!s.empty() && static_cast<unsigned char>(s.back()) >= 0xC0) s.pop_back();
+        }
+        s += "...";
+      }
       captionW = c.TextWidth(s) + osScreen().gp(16);
     }
     c.FillRect({0, 0, w, h});
