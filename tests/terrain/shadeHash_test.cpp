@@ -172,9 +172,11 @@ TEST(ShadeHash, TerrainSetRoadsDrawTheirPictures) {
        [&] { return shade(folder, L, T, 7.3, 3, ter_hybrid, 80, 1); }},
       {"folder, layer", 0xcffaef0454c7f2d0ull,
        [&] { return layer(folder, L, T, 4.1, 0, ter_slope, 100); }},
-      {"file, on its nodes", 0xa72dcedede5a4973ull,
+      // These two views reach past the file's last nodes, where nothing is
+      // shaded: the file answers on GDAL's box, half a cell beyond them.
+      {"file, on its nodes", 0xde6239782fc0e6ccull,
        [&] { return layer(*file, 400010, 103990, 20, 1, ter_slope, 100); }},
-      {"file, on its nodes, 70%", 0x6cdcf4dc57c204ull,
+      {"file, on its nodes, 70%", 0x12ad7f29a2946bf3ull,
        [&] { return layer(*file, 400010, 103990, 20, 1, ter_slope, 70); }},
       {"file, lattice", 0x7d614a1b7fbe1c9dull,
        [&] { return layer(*file, L, T, 6.2, 5, ter_slope, 100); }},
