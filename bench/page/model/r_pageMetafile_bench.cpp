@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "page/model/r_pageMetafile.h"
 #include "platform/gdi/canvas.h"
 
@@ -70,6 +71,24 @@ std::vector<uint8_t> farLine(int32_t side, int32_t frameMm, bool refSize, uint32
   return b;
 }
 
+std::vector<uint8_t> fromBase64(const std::string& text) {
+  static const std::string abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::vector<uint8_t> out;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (char c : text) {
+    const size_t v = abc.find(c);
+    if (v == std::string::npos) continue;
+    acc = (acc << 6) | uint32_t(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(uint8_t(acc >> bits));
+    }
+  }
+  return out;
+}
+
 long peakKb() {
   std::ifstream in("/proc/self/status");
   std::string line;
@@ -104,6 +123,7 @@ double drawPage(const TpageMetafile& m, bool realsize, int64_t& inked) {
 } // namespace
 
 int main(int argc, char** argv) {
+  korvane::createOs(); // the environment object every run of the program has, with its log
   const std::string dir =
       argc > 1 ? argv[1] : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
   struct Case {
@@ -127,6 +147,18 @@ int main(int argc, char** argv) {
        farLine(2000000, 200000, true, 7, 2000, {1, 1}, 20000)},
       {"user dash 2,2 width 500, bounds 2e6, 200 m",
        farLine(2000000, 200000, true, 7, 500, {2, 2}, 6000)},
+      // Header sizes mapping x some 169,000 times a unit and y 3.3e-7:
+      // dashed width 4, reaching 67,108,864 units.
+      {"anisotropic dashed, 204 bytes",
+       fromBase64("AQAAAFgAAAAAAAAAAAAAACgAAAAoAAAAsAAAAAAAAACQAQAAlAEAACBFTUYAAAEA4AAAAAUAAAAIAA"
+                  "AAAAAAAAAAAAAAAAAA6PMAAOhNaW5nTGk0MwAAAF8AAAA0AAAAAwAAAAAAAAAAAAAAAAAAAAAAAAAB"
+                  "AAEABAAAAAAAAAD/AAAAAAAAAHBzaJglAAAADAAAAAMAAAAEAAAANAAAAAAAAAAAAAAAKAAAACgAAA"
+                  "ADAAAAAAAAAAAAAAAAAAAAAAQoBQAAAAAUAAAA")},
+      {"anisotropic dashed, 220 bytes",
+       fromBase64("AQAAAFgAAAAAAAAAAAAAACYAAAAoAAAWAAAAAAAAAACQAAABkAEAACBFTUYAAAEA4AAAAAUAAAAIAA"
+                  "AAAAAAAAAAAAAAAAAA6AAD6AMAAABkAAAAZAAAAF8AAAA0AAAAAwAAAAAAAAAAAAAAAAAAAAAAAAAB"
+                  "AAEABAAAAAAAAAD/AAAAAAAAAAAAAAAlAAAADAAAAAMAAAAEAAAANAAAAAAAAAAAAAAAKAAAACgAAA"
+                  "ADAAAAAAAAAAAAAAAAAAAAAAAABAAAAAAAAAAAAAAAAAAApQAAAAABAAAAAA==")},
   };
   std::printf("A4 at %.0f px/mm (%d x %d), bands of %d rows\n", ppmm, pageW, pageH, band);
   for (const Case& c : cases) {

@@ -9,6 +9,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "foundation/r_base.h"
 #include "page/model/r_docConvert.h"
@@ -16,6 +20,7 @@
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
 #include "platform/imaging/image_codec.h"
+#include "styles/r_emf.h"
 #include "tests/common/kvtest.h"
 #include "tests/styles/zq3_fixtures.h"
 
@@ -123,6 +128,68 @@ public:
   }
   std::string dir, runs, old;
 };
+
+// Two metafiles of a few hundred bytes: a dashed geometric pen four units
+// wide and a three-point polyline reaching 67,108,864 units, in pictures
+// whose header sizes map x about a hundred thousand times larger than y.
+const char* const kFarDashed[] = {
+    "AQAAAFgAAAAAAAAAAAAAACgAAAAoAAAAsAAAAAAAAACQAQAAlAEAACBFTUYAAAEA4AAAAAUAAAAIAAAAAAAAAAAAAAAA"
+    "AAAA6PMAAOhNaW5nTGk0MwAAAF8AAAA0AAAAAwAAAAAAAAAAAAAAAAAAAAAAAAABAAEABAAAAAAAAAD/AAAAAAAAAHBz"
+    "aJglAAAADAAAAAMAAAAEAAAANAAAAAAAAAAAAAAAKAAAACgAAAADAAAAAAAAAAAAAAAAAAAAAAQoBQAAAAAUAAAA",
+    "AQAAAFgAAAAAAAAAAAAAACYAAAAoAAAWAAAAAAAAAACQAAABkAEAACBFTUYAAAEA4AAAAAUAAAAIAAAAAAAAAAAAAAAA"
+    "AAAA6AAD6AMAAABkAAAAZAAAAF8AAAA0AAAAAwAAAAAAAAAAAAAAAAAAAAAAAAABAAEABAAAAAAAAAD/AAAAAAAAAAAA"
+    "AAAlAAAADAAAAAMAAAAEAAAANAAAAAAAAAAAAAAAKAAAACgAAAADAAAAAAAAAAAAAAAAAAAAAAAABAAAAAAAAAAAAAAA"
+    "AAAApQAAAAABAAAAAA==",
+};
+
+std::vector<uint8_t> metaBase64(const std::string& text) {
+  static const std::string abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::vector<uint8_t> out;
+  uint32_t acc = 0;
+  int bits = 0;
+  for (char c : text) {
+    const size_t v = abc.find(c);
+    if (v == std::string::npos) continue;
+    acc = (acc << 6) | uint32_t(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(uint8_t(acc >> bits));
+    }
+  }
+  return out;
+}
+
+// The peak resident size, in kB, of the process so far.
+long metaPeakKb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+// Runs `draw` in a child process; the growth of its peak resident size in
+// MB, or -1 when the child failed.
+template <class F> long metaChildPeakMb(F&& draw) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    const long before = metaPeakKb();
+    draw();
+    const long grown = (metaPeakKb() - before) / 1024;
+    _exit(write(fds[1], &grown, sizeof grown) == sizeof grown ? 0 : 3);
+  }
+  close(fds[1]);
+  long grown = -1;
+  if (read(fds[0], &grown, sizeof grown) != sizeof grown) grown = -1;
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? grown : -1;
+}
 
 } // namespace
 
@@ -299,4 +366,54 @@ TEST(PageMetafile, LibreOfficeRendersADocumentsFirstPage) {
   EXPECT_NEAR(a.top, b.top, 4);
   EXPECT_NEAR(a.right, b.right, 4);
   EXPECT_NEAR(a.bottom, b.bottom, 4);
+}
+
+// A metafile whose header maps one direction far more than the other draws
+// in work bounded by what the clip shows each way, whatever its lines
+// reach: as a small picture, a map symbol, a box on screen and on pages at
+// 300 and 1,200 dpi (a band of the page, as the page output draws it),
+// fitted and at its natural size.
+TEST(PageMetafile, FarDashedLinesInAnisotropicPicturesDrawInBoundedMemory) {
+  struct Mode {
+    const char* id;
+    int32_t w, h;    // the bitmap drawn into
+    double ppmm;     // pixels a millimetre of the page
+    TRect inner;     // the box, in page pixels
+    int32_t bandTop; // the page row at the bitmap's top
+    bool symbol;     // played straight into the bitmap
+  };
+  const Mode modes[] = {
+      {"48-pixel picture", 48, 48, 3.78, {0, 0, 48, 48}, 0, false},
+      {"60-pixel symbol", 60, 60, 3.78, {0, 0, 60, 60}, 0, true},
+      {"box on screen", 800, 600, 3.78, {40, 40, 760, 560}, 0, false},
+      {"A4 at 300 dpi", 2480, 1024, 300 / 25.4, {0, 0, 2480, 3508}, 1024, false},
+      {"A4 at 1,200 dpi", 9921, 1024, 1200 / 25.4, {0, 0, 9921, 14031}, 6144, false},
+  };
+  for (int k = 0; k < 2; ++k) {
+    TpageMetafile m;
+    m.bytes = metaBase64(kFarDashed[k]);
+    ASSERT_TRUE(readEmfHeader(m.bytes.data(), m.bytes.size(), m.header)) << k;
+    for (const Mode& mode : modes)
+      for (bool realsize : {false, true}) {
+        if (mode.symbol && realsize) continue;
+        SCOPED_TRACE(std::to_string(m.bytes.size()) + " bytes, " + mode.id +
+                     (realsize ? ", real size" : ", fitted"));
+        const long mb = metaChildPeakMb([&] {
+          Tbitmap bm(mode.w, mode.h);
+          bm.Canvas().Brush.Color = 0xFFFFFF;
+          bm.Canvas().FillRect({0, 0, mode.w, mode.h});
+          if (mode.symbol) {
+            playEnhMetaFile(bm.Canvas(), m.bytes.data(), m.bytes.size(), mode.inner);
+            return;
+          }
+          Tdc* dc = bm.Canvas().Handle();
+          dc->SetGraphicsMode(GM_ADVANCED);
+          dc->SetWorldTransform(TxForm{1, 0, 0, 1, 0, -double(mode.bandTop)});
+          drawPageMetafile(bm.Canvas(), m, mode.inner, realsize, mode.ppmm);
+          dc->SetWorldTransform(TxForm{});
+        });
+        ASSERT_GE(mb, 0) << "the drawing failed";
+        EXPECT_LT(mb, 200);
+      }
+  }
 }
