@@ -697,7 +697,12 @@ void TliteDB::RaiseError(const std::string& text, const std::string& sql) {
   }
   lastError = "Error raised: " + text + ": " + msg + "\r" + sql;
   if (suppressErrorMessages) return;
-  yo(lastError);
+  // The user reads what failed and SQLite's reason, each part on a line of
+  // its own; the statement goes to the log.
+  log("the statement of the error: " + sql);
+  std::string shown = "Error raised: " + text + (msg.empty() ? "" : ":\n" + msg);
+  std::replace(shown.begin(), shown.end(), '\r', '\n');
+  yo(shown);
 }
 
 } // namespace korvane
