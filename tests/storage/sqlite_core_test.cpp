@@ -603,18 +603,16 @@ TEST_F(SqliteTest, NamesNeverPickASchema) {
     const std::string local = path("names" + std::to_string(k) + ".db");
     const std::string other = path("other" + std::to_string(k++) + ".db");
     const std::string q = quoted(name);
-    ASSERT_EQ(kvtest::runTool({"sqlite3", local,
-                               "create table victim(a); insert into victim values(1),(2);"
-                               "create table " +
-                                   q + "(a); insert into " + q + " values(7),(8),(9);"})
-                  .exitCode,
-              0);
-    ASSERT_EQ(kvtest::runTool({"sqlite3", other,
-                               "create table victim(a); insert into victim values(5);"
-                               "create table " +
-                                   q + "(a); insert into " + q + " values(6);"})
-                  .exitCode,
-              0);
+    // A file of a table "victim" and the table of the name, with their rows.
+    auto make = [&](const std::string& file, const std::string& victims, const std::string& own) {
+      return kvtest::runTool({"sqlite3", file,
+                              "create table victim(a); insert into victim values" + victims +
+                                  "; create table " + q + "(a); insert into " + q + " values" +
+                                  own + ";"})
+          .exitCode;
+    };
+    ASSERT_EQ(make(local, "(1),(2)", "(7),(8),(9)"), 0);
+    ASSERT_EQ(make(other, "(5)", "(6)"), 0);
     TliteDB d;
     open(d, local);
     ASSERT_TRUE(d.valid());

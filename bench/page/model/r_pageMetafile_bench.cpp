@@ -21,6 +21,7 @@
 #include "foundation/r_base.h"
 #include "page/model/r_pageMetafile.h"
 #include "platform/gdi/canvas.h"
+#include "tests/page/model/metafile_samples.h"
 
 using namespace korvane;
 
@@ -69,32 +70,6 @@ std::vector<uint8_t> farLine(int32_t side, int32_t frameMm, bool refSize, uint32
   put32(b, 48, uint32_t(b.size()));
   put32(b, 52, 5);
   return b;
-}
-
-std::vector<uint8_t> fromBase64(const std::string& text) {
-  static const std::string abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::vector<uint8_t> out;
-  uint32_t acc = 0;
-  int bits = 0;
-  for (char c : text) {
-    const size_t v = abc.find(c);
-    if (v == std::string::npos) continue;
-    acc = (acc << 6) | uint32_t(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(uint8_t(acc >> bits));
-    }
-  }
-  return out;
-}
-
-long peakKb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
 }
 
 // Draws the page; `inked` receives its pixels that are not white.
@@ -149,16 +124,8 @@ int main(int argc, char** argv) {
        farLine(2000000, 200000, true, 7, 500, {2, 2}, 6000)},
       // Header sizes mapping x some 169,000 times a unit and y 3.3e-7:
       // dashed width 4, reaching 67,108,864 units.
-      {"anisotropic dashed, 204 bytes",
-       fromBase64("AQAAAFgAAAAAAAAAAAAAACgAAAAoAAAAsAAAAAAAAACQAQAAlAEAACBFTUYAAAEA4AAAAAUAAAAIAA"
-                  "AAAAAAAAAAAAAAAAAA6PMAAOhNaW5nTGk0MwAAAF8AAAA0AAAAAwAAAAAAAAAAAAAAAAAAAAAAAAAB"
-                  "AAEABAAAAAAAAAD/AAAAAAAAAHBzaJglAAAADAAAAAMAAAAEAAAANAAAAAAAAAAAAAAAKAAAACgAAA"
-                  "ADAAAAAAAAAAAAAAAAAAAAAAQoBQAAAAAUAAAA")},
-      {"anisotropic dashed, 220 bytes",
-       fromBase64("AQAAAFgAAAAAAAAAAAAAACYAAAAoAAAWAAAAAAAAAACQAAABkAEAACBFTUYAAAEA4AAAAAUAAAAIAA"
-                  "AAAAAAAAAAAAAAAAAA6AAD6AMAAABkAAAAZAAAAF8AAAA0AAAAAwAAAAAAAAAAAAAAAAAAAAAAAAAB"
-                  "AAEABAAAAAAAAAD/AAAAAAAAAAAAAAAlAAAADAAAAAMAAAAEAAAANAAAAAAAAAAAAAAAKAAAACgAAA"
-                  "ADAAAAAAAAAAAAAAAAAAAAAAAABAAAAAAAAAAAAAAAAAAApQAAAAABAAAAAA==")},
+      {"anisotropic dashed, 204 bytes", kvmeta::fromBase64(kvmeta::kAnisotropicDashed[0])},
+      {"anisotropic dashed, 220 bytes", kvmeta::fromBase64(kvmeta::kAnisotropicDashed[1])},
   };
   std::printf("A4 at %.0f px/mm (%d x %d), bands of %d rows\n", ppmm, pageW, pageH, band);
   for (const Case& c : cases) {
@@ -172,12 +139,12 @@ int main(int argc, char** argv) {
       if (child == 0) {
         TpageMetafile m;
         if (!readPageMetafile(file, m)) _exit(2);
-        const long before = peakKb();
+        const long before = kvmeta::peakKb();
         int64_t inked = 0;
         const double s = drawPage(m, realsize, inked);
         char line[200];
         const int n = std::snprintf(line, sizeof line, "%.3f s, %ld MB, %lld pixels inked", s,
-                                    (peakKb() - before) / 1024, (long long)inked);
+                                    (kvmeta::peakKb() - before) / 1024, (long long)inked);
         if (write(fds[1], line, size_t(n)) != n) _exit(3);
         _exit(0);
       }

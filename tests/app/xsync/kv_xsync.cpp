@@ -33,6 +33,21 @@ int kvXsyncOnError(Display*, XErrorEvent*) {
   return 0;
 }
 
+// Sends the window a WM_PROTOCOLS message of the protocol with two values.
+void kvXsyncSend(Display* d, Window w, Atom protocols, Atom protocol, long a, long b) {
+  XEvent e;
+  std::memset(&e, 0, sizeof e);
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = protocols;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(protocol);
+  e.xclient.data.l[1] = a;
+  e.xclient.data.l[2] = b;
+  XSendEvent(d, w, False, NoEventMask, &e);
+  XSync(d, False);
+}
+
 // Whether the window lists the protocol among those it takes.
 bool kvXsyncTakesPings(Display* d, Window w, Atom ping) {
   Atom* protocols = nullptr;
@@ -66,16 +81,7 @@ int main(int argc, char** argv) {
       XCloseDisplay(d);
       return 2;
     }
-    XEvent e;
-    std::memset(&e, 0, sizeof e);
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = protocols;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(del);
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, w, False, NoEventMask, &e);
-    XSync(d, False);
+    kvXsyncSend(d, w, protocols, del, CurrentTime, 0);
     const bool failed = kvXsyncFailed;
     XCloseDisplay(d);
     return failed ? 2 : 0;
@@ -93,17 +99,7 @@ int main(int argc, char** argv) {
   using clock = std::chrono::steady_clock;
   for (int r = 0; r < rounds; ++r) {
     const long stamp = 0x4b560000L + r;
-    XEvent e;
-    std::memset(&e, 0, sizeof e);
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = protocols;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(ping);
-    e.xclient.data.l[1] = stamp;
-    e.xclient.data.l[2] = static_cast<long>(w);
-    XSendEvent(d, w, False, NoEventMask, &e);
-    XSync(d, False);
+    kvXsyncSend(d, w, protocols, ping, stamp, static_cast<long>(w));
     if (kvXsyncFailed) {
       XCloseDisplay(d);
       return 2;

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 #include "platform/imaging/image_codec.h"
 #include "styles/r_emf.h"
 #include "tests/common/kvtest.h"
+#include "tests/page/model/metafile_samples.h"
 #include "tests/styles/zq3_fixtures.h"
 
 using namespace korvane;
@@ -129,46 +129,6 @@ public:
   std::string dir, runs, old;
 };
 
-// Two metafiles of a few hundred bytes: a dashed geometric pen four units
-// wide and a three-point polyline reaching 67,108,864 units, in pictures
-// whose header sizes map x about a hundred thousand times larger than y.
-const char* const kFarDashed[] = {
-    "AQAAAFgAAAAAAAAAAAAAACgAAAAoAAAAsAAAAAAAAACQAQAAlAEAACBFTUYAAAEA4AAAAAUAAAAIAAAAAAAAAAAAAAAA"
-    "AAAA6PMAAOhNaW5nTGk0MwAAAF8AAAA0AAAAAwAAAAAAAAAAAAAAAAAAAAAAAAABAAEABAAAAAAAAAD/AAAAAAAAAHBz"
-    "aJglAAAADAAAAAMAAAAEAAAANAAAAAAAAAAAAAAAKAAAACgAAAADAAAAAAAAAAAAAAAAAAAAAAQoBQAAAAAUAAAA",
-    "AQAAAFgAAAAAAAAAAAAAACYAAAAoAAAWAAAAAAAAAACQAAABkAEAACBFTUYAAAEA4AAAAAUAAAAIAAAAAAAAAAAAAAAA"
-    "AAAA6AAD6AMAAABkAAAAZAAAAF8AAAA0AAAAAwAAAAAAAAAAAAAAAAAAAAAAAAABAAEABAAAAAAAAAD/AAAAAAAAAAAA"
-    "AAAlAAAADAAAAAMAAAAEAAAANAAAAAAAAAAAAAAAKAAAACgAAAADAAAAAAAAAAAAAAAAAAAAAAAABAAAAAAAAAAAAAAA"
-    "AAAApQAAAAABAAAAAA==",
-};
-
-std::vector<uint8_t> metaBase64(const std::string& text) {
-  static const std::string abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::vector<uint8_t> out;
-  uint32_t acc = 0;
-  int bits = 0;
-  for (char c : text) {
-    const size_t v = abc.find(c);
-    if (v == std::string::npos) continue;
-    acc = (acc << 6) | uint32_t(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(uint8_t(acc >> bits));
-    }
-  }
-  return out;
-}
-
-// The peak resident size, in kB, of the process so far.
-long metaPeakKb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
-
 // Runs `draw` in a child process; the growth of its peak resident size in
 // MB, or -1 when the child failed.
 template <class F> long metaChildPeakMb(F&& draw) {
@@ -177,9 +137,9 @@ template <class F> long metaChildPeakMb(F&& draw) {
   const pid_t child = fork();
   if (child == 0) {
     close(fds[0]);
-    const long before = metaPeakKb();
+    const long before = kvmeta::peakKb();
     draw();
-    const long grown = (metaPeakKb() - before) / 1024;
+    const long grown = (kvmeta::peakKb() - before) / 1024;
     _exit(write(fds[1], &grown, sizeof grown) == sizeof grown ? 0 : 3);
   }
   close(fds[1]);
@@ -391,7 +351,7 @@ TEST(PageMetafile, FarDashedLinesInAnisotropicPicturesDrawInBoundedMemory) {
   };
   for (int k = 0; k < 2; ++k) {
     TpageMetafile m;
-    m.bytes = metaBase64(kFarDashed[k]);
+    m.bytes = kvmeta::fromBase64(kvmeta::kAnisotropicDashed[k]);
     ASSERT_TRUE(readEmfHeader(m.bytes.data(), m.bytes.size(), m.header)) << k;
     for (const Mode& mode : modes)
       for (bool realsize : {false, true}) {
