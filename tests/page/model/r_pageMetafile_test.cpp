@@ -331,23 +331,23 @@ TEST(PageMetafile, LibreOfficeRendersADocumentsFirstPage) {
 // A metafile whose header maps one direction far more than the other draws
 // in work bounded by what the clip shows each way, whatever its lines
 // reach: as a small picture, a map symbol, a box on screen and on pages at
-// 300 and 1,200 dpi (a band of the page, as the page output draws it),
+// 300 and 1,200 dpi (the page band by band, as the page output draws it),
 // fitted and at its natural size.
 TEST(PageMetafile, FarDashedLinesInAnisotropicPicturesDrawInBoundedMemory) {
   struct Mode {
     const char* id;
-    int32_t w, h;    // the bitmap drawn into
-    double ppmm;     // pixels a millimetre of the page
-    TRect inner;     // the box, in page pixels
-    int32_t bandTop; // the page row at the bitmap's top
-    bool symbol;     // played straight into the bitmap
+    int32_t w, h; // the bitmap drawn into
+    double ppmm;  // pixels a millimetre of the page
+    TRect inner;  // the box, in page pixels
+    bool bands;   // the page drawn band by band, as the page output does
+    bool symbol;  // played straight into the bitmap
   };
   const Mode modes[] = {
-      {"48-pixel picture", 48, 48, 3.78, {0, 0, 48, 48}, 0, false},
-      {"60-pixel symbol", 60, 60, 3.78, {0, 0, 60, 60}, 0, true},
-      {"box on screen", 800, 600, 3.78, {40, 40, 760, 560}, 0, false},
-      {"A4 at 300 dpi", 2480, 1024, 300 / 25.4, {0, 0, 2480, 3508}, 1024, false},
-      {"A4 at 1,200 dpi", 9921, 1024, 1200 / 25.4, {0, 0, 9921, 14031}, 6144, false},
+      {"48-pixel picture", 48, 48, 3.78, {0, 0, 48, 48}, false, false},
+      {"60-pixel symbol", 60, 60, 3.78, {0, 0, 60, 60}, false, true},
+      {"box on screen", 800, 600, 3.78, {40, 40, 760, 560}, false, false},
+      {"A4 at 300 dpi", 2480, 1024, 300 / 25.4, {0, 0, 2480, 3508}, true, false},
+      {"A4 at 1,200 dpi", 9921, 1024, 1200 / 25.4, {0, 0, 9921, 14031}, true, false},
   };
   for (int k = 0; k < 2; ++k) {
     TpageMetafile m;
@@ -368,8 +368,11 @@ TEST(PageMetafile, FarDashedLinesInAnisotropicPicturesDrawInBoundedMemory) {
           }
           Tdc* dc = bm.Canvas().Handle();
           dc->SetGraphicsMode(GM_ADVANCED);
-          dc->SetWorldTransform(TxForm{1, 0, 0, 1, 0, -double(mode.bandTop)});
-          drawPageMetafile(bm.Canvas(), m, mode.inner, realsize, mode.ppmm);
+          const int32_t last = mode.bands ? mode.inner.bottom : 1;
+          for (int32_t top = 0; top < last; top += mode.h) {
+            dc->SetWorldTransform(TxForm{1, 0, 0, 1, 0, -double(top)});
+            drawPageMetafile(bm.Canvas(), m, mode.inner, realsize, mode.ppmm);
+          }
           dc->SetWorldTransform(TxForm{});
         });
         ASSERT_GE(mb, 0) << "the drawing failed";
