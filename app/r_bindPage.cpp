@@ -98,7 +98,14 @@ void installPageOutput() {
   static bool chained = false;
   if (!chained) {
     chained = true;
-    std::function<void()> create = Tsystem::onCreateLater, free = Tsystem::onFreeLater;
+    std::function<void()> create = Tsystem::onCreateLater, free = Tsystem::onFreeLater,
+                          save = Tsystem::onSaveLater;
+    // Custom tokens changed are written within a second, so that a kill
+    // keeps them.
+    Tsystem::onSaveLater = [save] {
+      if (save) save();
+      if (tokenman) tokenman->save();
+    };
     Tsystem::onCreateLater = [create] {
       if (create) create();
       const bool uk = os.isUK() || settings().readString("settings", "is uk", "no") == "yes";

@@ -35,11 +35,23 @@ void bindTerrainHooks() {
     if (auto* t = dynamic_cast<TterPanel*>(&panel)) t->doClose();
   };
   // Once per process: the terrain shading model is made from section
-  // "terraform" at start, and written back there and freed at every exit.
+  // "terraform" at start, written back there within a second of a change
+  // (so that a kill keeps it) and at every exit, and freed then.
   static bool chained = false;
   if (!chained) {
     chained = true;
-    std::function<void()> create = Tsystem::onCreateLater, free = Tsystem::onFreeLater;
+    std::function<void()> create = Tsystem::onCreateLater, free = Tsystem::onFreeLater,
+                          save = Tsystem::onSaveLater;
+    Tsystem::onSaveLater = [save] {
+      if (save) save();
+      if (!slope) return;
+      TZQini now;
+      slope->saveToIni(now, "terraform");
+      TStrings mine, kept;
+      now.ReadSectionWithValues("terraform", mine);
+      settings().ReadSectionWithValues("terraform", kept);
+      if (mine != kept) slope->saveToIni(settings(), "terraform");
+    };
     Tsystem::onCreateLater = [create] {
       if (create) create();
       slope = std::make_unique<Tslope>();

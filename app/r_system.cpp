@@ -76,6 +76,7 @@ Tsystem::Tsystem(const std::string& paramstring, bool headless) : TzqObject("sys
 }
 
 bool Tsystem::saveChanged() {
+  if (onSaveLater) onSaveLater();
   std::string failed;
   const auto save = [&failed](TZQini* ini) {
     if (ini && ini->changed && !ini->filename().empty() && !ini->save())
@@ -103,6 +104,7 @@ bool Tsystem::saveChanged() {
 
 std::function<void()> Tsystem::onCreateLater;
 std::function<void()> Tsystem::onFreeLater;
+std::function<void()> Tsystem::onSaveLater;
 
 Tsystem::~Tsystem() {
   // Written when changed, as it is freed.

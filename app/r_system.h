@@ -8,8 +8,9 @@
 // Also the pick lists (`pickListMan`), written shortly after each change and
 // at exit, never by the headless road.
 //
-// Not yet here (later subsystems): the system tokens and the terrain shading
-// settings.
+// Later subsystems add theirs through the chained steps below: the system
+// tokens and the terrain shading settings, written with the rest each
+// second when changed, and at exit.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,7 +34,8 @@ public:
   ~Tsystem() override;
   const char* moduleName() const override { return "r_system"; }
 
-  // Writes what changed since it was last written: the program settings,
+  // Writes what changed since it was last written: the later subsystems'
+  // (onSaveLater), the program settings,
   // the recent-files and column settings files and the system style set
   // (each atomically, by rename). The window calls it every second, so that
   // a kill or a power cut loses at most that second. A failure is logged
@@ -51,6 +53,9 @@ public:
   // the settings file is written.
   static std::function<void()> onCreateLater;
   static std::function<void()> onFreeLater;
+  // Run first by each saveChanged: a later subsystem writes what changed of
+  // its own (or hands it to the program settings, written next).
+  static std::function<void()> onSaveLater;
 
 private:
   std::unique_ptr<TZQini> gazIni; // "gazetteers.gaz", linked to the system gazetteer

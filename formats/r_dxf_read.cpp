@@ -957,12 +957,20 @@ void DxfParser::hatchEdgeEnd() {
   // -start to -end
   double s = h.a50, e = h.a51;
   if (!std::isfinite(s) || !std::isfinite(e)) return;
+  // Angles beyond a few turns are brought onto the circle first: past about
+  // 1e16 a turn added no longer changes the number.
+  if (std::fabs(s) > 3600 || std::fabs(e) > 3600) {
+    s = std::fmod(s, 360);
+    e = std::fmod(e, 360);
+  }
   if (h.ccw) {
-    while (e <= s) e += 360;
+    if (e <= s) e += 360 * (std::floor((s - e) / 360) + 1);
+    if (e <= s) e += 360;
     if (e - s > 360) e = s + 360;
   } else {
     s = -s, e = -e;
-    while (e >= s) e -= 360;
+    if (e >= s) e -= 360 * (std::floor((e - s) / 360) + 1);
+    if (e >= s) e -= 360;
     if (s - e > 360) e = s - 360;
   }
   const double rad = M_PI / 180;

@@ -36,6 +36,16 @@ void appendBytes(const std::string& path, const std::string& bytes) {
   std::fclose(f);
 }
 
+// Appends `bytes` to a file that exists; false when it cannot be opened (a
+// file removed meanwhile is then written whole again by the caller).
+bool appendExisting(const std::string& path, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "r+b");
+  if (!f) return false;
+  const bool ok = std::fseek(f, 0, SEEK_END) == 0 &&
+                  std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
 // The whole of a file; empty when it cannot be read.
 std::string readLogBytes(const std::string& path) {
   std::string bytes;
@@ -174,27 +184,44 @@ void Tlog::log(const std::string& s) {
   }
   if (!list) return;
   list->push_back(line);
-  if (saveEachTime) save();
-  if (list->size() > purgeAbove) purge();
+  if (list->size() > purgeAbove) {
+    // Trimmed when full: the files are written whole once, then grow again.
+    purge();
+    if (saveEachTime) save();
+    return;
+  }
+  if (!saveEachTime) return;
+  // Each line is appended to files that already hold the lines before it;
+  // a file not yet written, or written before a purge, is written whole.
+  for (const std::string& path : savePaths()) {
+    if (!fwhole.count(path) || !appendExisting(path, line + "\r\n")) writeList(path);
+  }
 }
 
-void Tlog::writeList(const std::string& path) const {
+std::vector<std::string> Tlog::savePaths() const {
+  std::vector<std::string> paths{logdir + r_log::logname + ".txt"};
+  if (!fuserDir.empty())
+    paths.push_back(withSlashLog(fuserDir) + userName + " " + startTime + ".txt");
+  return paths;
+}
+
+void Tlog::writeList(const std::string& path) {
   if (!list) return;
+  fwhole.insert(path);
   std::string bytes;
   for (const std::string& l : *list) bytes += l + "\r\n";
   std::error_code ec;
   fs::path parent = fs::path(path).parent_path();
   if (!parent.empty()) fs::create_directories(parent, ec);
-  // Rewritten after each line while the log is kept in memory: by rename, so
-  // that a kill leaves the last whole version (the record of what came just
-  // before it), and without flushing to the disk each time.
+  // Written whole by rename, so that a kill leaves the last whole version,
+  // and without flushing to the disk each time; the lines that follow are
+  // appended until the next purge.
   saveLogBytes(path, bytes, false);
 }
 
 void Tlog::save() {
   if (!list || !fname.empty()) return;
-  writeList(logdir + r_log::logname + ".txt");
-  if (!fuserDir.empty()) writeList(withSlashLog(fuserDir) + userName + " " + startTime + ".txt");
+  for (const std::string& path : savePaths()) writeList(path);
 }
 
 void Tlog::saveTo(const std::string& filename) {
@@ -224,6 +251,7 @@ void Tlog::purge() {
   kept->push_back("purged");
   for (size_t i = purgeFrom; i < list->size(); ++i) kept->push_back((*list)[i]);
   list = std::move(kept);
+  fwhole.clear(); // the files hold lines the list no longer has
 }
 
 void Tlog::abandon() {

@@ -1,10 +1,12 @@
 #pragma once
 // The program log: a running text log of what the program does. Each line
 // carries the milliseconds since its log was made. A log keeps its lines in
-// memory (rewriting a file after each line when asked) until it is given a
-// file name; from then on each line is appended to that file.
+// memory (saving them after each line when asked: appended to files written
+// whole once, and again at each purge) until it is given a file name; from
+// then on each line is appended to that file.
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,7 +56,9 @@ public:
   bool saveEachTime = false; // save after every in-memory line
 
 private:
-  void writeList(const std::string& path) const;
+  void writeList(const std::string& path);
+  std::vector<std::string> savePaths() const; // the files that save writes
+  std::set<std::string> fwhole;               // files holding the whole list, to append to
   std::string fname;    // file the lines are appended to; empty while in memory
   std::string fuserDir; // archive folder; empty when none
   std::unique_ptr<std::vector<std::string>> list;

@@ -220,18 +220,35 @@ std::string userText(const std::string& text) {
       ++e;
     return e;
   };
-  size_t at = 0;
+  // The end of the chain of "module.Class." names that begins at `from`
+  // (`from` itself when none does).
+  auto chainEnd = [&](size_t from) {
+    size_t at = from;
+    for (;;) {
+      // module name ("r_..."), '.', class name beginning with 'T', '.'
+      if (text.compare(at, 2, "r_") != 0) break;
+      const size_t m = word(at);
+      if (m >= text.size() || text[m] != '.') break;
+      if (m + 1 >= text.size() || text[m + 1] != 'T') break;
+      const size_t c = word(m + 1);
+      if (c >= text.size() || text[c] != '.') break;
+      at = c + 1;
+    }
+    return at;
+  };
+  // At the start and after each ": ", where a caller put an object's error
+  // text after its own words.
+  std::string out;
+  size_t from = 0;
   for (;;) {
-    // module name ("r_..."), '.', class name beginning with 'T', '.'
-    if (text.compare(at, 2, "r_") != 0) break;
-    const size_t m = word(at);
-    if (m >= text.size() || text[m] != '.') break;
-    if (m + 1 >= text.size() || text[m + 1] != 'T') break;
-    const size_t c = word(m + 1);
-    if (c >= text.size() || text[c] != '.') break;
-    at = c + 1;
+    from = chainEnd(from);
+    const size_t next = text.find(": ", from);
+    if (next == std::string::npos) break;
+    out.append(text, from, next + 2 - from);
+    from = next + 2;
   }
-  return at == 0 ? text : text.substr(at);
+  out.append(text, from, std::string::npos);
+  return out;
 }
 
 void errmsg(TzqObject* sender, const std::string& text) {

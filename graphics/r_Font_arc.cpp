@@ -42,6 +42,8 @@ void onCircle(int32_t cx, int32_t cy, double radius, double theta, double& px, d
 
 // True when the text reads clockwise with upright letters.
 bool readsForward(double& angle, bool invert) {
+  if (!std::isfinite(angle)) angle = 0;
+  if (std::fabs(angle) > 4 * pi) angle = std::fmod(angle, 2 * pi);
   while (angle > pi) angle -= 2 * pi;
   const bool upper = std::abs(angle) <= pi / 2;
   return upper != invert;

@@ -29,6 +29,17 @@ double gridSpacing(double scale, double step) {
   return spacing;
 }
 
+// The grid lines strictly inside lo..hi, a whole number of spacings each;
+// none when they would be more than a screen could part or lie beyond the
+// reach of a double's whole numbers.
+template <class F> void stackGridLines(double lo, double hi, double spacing, F&& line) {
+  if (!(spacing > 0) || !(std::fabs(lo) / spacing < 1e15) || !(std::fabs(hi) / spacing < 1e15))
+    return;
+  const double k0 = std::trunc(lo / spacing) + 1;
+  if ((hi - lo) / spacing > 100000) return;
+  for (double k = k0; k * spacing < hi; k += 1) line(k * spacing);
+}
+
 void gridNumberText(double value, std::string& whole, std::string& decimals) {
   const double km = value / 1000;
   const double w = std::trunc(km);
@@ -120,33 +131,33 @@ void Tlayers::DrawGrid(Tview& view) {
     auto fade = [&](int32_t x, int32_t y) {
       if (x >= 0 && x < w && y >= 0 && y < h) bo->fadePixel(*dib, x, y, r, g, b, 20);
     };
-    for (double x = (std::trunc(lx / spacing) + 1) * spacing; x < rx; x += spacing) {
+    stackGridLines(lx, rx, spacing, [&](double x) {
       int32_t col = 0;
       view.screenXY(x, ty, col, dummy);
       for (int32_t y = topRow; y < bottomRow; ++y) fade(col, y);
-    }
-    for (double y = (std::trunc(by / spacing) + 1) * spacing; y < ty; y += spacing) {
+    });
+    stackGridLines(by, ty, spacing, [&](double y) {
       int32_t row = 0;
       view.screenXY(lx, y, dummy, row);
       for (int32_t x = leftCol; x < rightCol; ++x) fade(x, row);
-    }
+    });
   }
   if (opts->showGrid && opts->showGridNum && view.canvas && units) {
     const double spacing = units->appropriateGrid(view.scale(), 100);
     if (spacing > 0) {
       const int32_t inset = int32_t(std::lround(view.ppmm() * 3.5));
-      for (double x = (std::trunc(lx / spacing) + 1) * spacing; x < rx; x += spacing) {
+      stackGridLines(lx, rx, spacing, [&](double x) {
         int32_t col = 0;
         view.screenXY(x, ty, col, dummy);
         stackGridNumber(view, x, col, topRow + inset, false);
         stackGridNumber(view, x, col, bottomRow - inset, false);
-      }
-      for (double y = (std::trunc(by / spacing) + 1) * spacing; y < ty; y += spacing) {
+      });
+      stackGridLines(by, ty, spacing, [&](double y) {
         int32_t row = 0;
         view.screenXY(lx, y, dummy, row);
         stackGridNumber(view, y, leftCol + inset, row, true);
         stackGridNumber(view, y, rightCol - inset, row, true);
-      }
+      });
     }
   }
   // Only on the screen: prints and exports have other pixels per millimetre.

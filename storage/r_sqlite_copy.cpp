@@ -15,7 +15,7 @@ std::string bareName(const std::string& qualified) {
 }
 
 std::string attachedRef(const std::string& table) {
-  return "newdb.'" + TsqlBase::k(table) + "'";
+  return attachedName(table);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <string_view>
 #include <thread>
 
 #include "storage/r_sqlite.h"
@@ -54,24 +55,29 @@ std::string upperAscii(std::string s) {
   return s;
 }
 
+namespace {
+// The mark that begins a name in the attached form: a NUL byte, which no
+// table name can hold (SQLite's names are C strings), so that no name read
+// from a file or typed by a user is ever taken for one.
+constexpr char kSqliteDbAttachedMark = '\0';
+constexpr std::string_view kSqliteDbAttachedSchema = "newdb";
+} // namespace
+
+std::string attachedName(const std::string& table) {
+  std::string s(1, kSqliteDbAttachedMark);
+  s += kSqliteDbAttachedSchema;
+  s += kSqliteDbAttachedMark;
+  return s + table;
+}
+
 bool splitQualified(const std::string& name, std::string& schema, std::string& table) {
-  // only the schema the layer attaches other files as
-  constexpr std::string_view attached = "newdb.'";
-  if (name.size() < attached.size() + 1 || name.compare(0, attached.size(), attached) != 0 ||
-      name.back() != '\'')
+  const size_t head = kSqliteDbAttachedSchema.size() + 2;
+  if (name.size() < head + 1 || name[0] != kSqliteDbAttachedMark ||
+      name[head - 1] != kSqliteDbAttachedMark ||
+      name.compare(1, kSqliteDbAttachedSchema.size(), kSqliteDbAttachedSchema) != 0)
     return false;
-  const size_t dot = attached.size() - 2;
-  // the literal between the quotes: every quote in it doubled
-  std::string bare;
-  for (size_t i = dot + 2; i + 1 < name.size(); ++i) {
-    if (name[i] == '\'') {
-      if (i + 2 >= name.size() || name[i + 1] != '\'') return false;
-      ++i;
-    }
-    bare += name[i];
-  }
-  schema = name.substr(0, dot);
-  table = std::move(bare);
+  schema = std::string(kSqliteDbAttachedSchema);
+  table = name.substr(head);
   return true;
 }
 
@@ -691,7 +697,12 @@ void TliteDB::RaiseError(const std::string& text, const std::string& sql) {
   }
   lastError = "Error raised: " + text + ": " + msg + "\r" + sql;
   if (suppressErrorMessages) return;
-  yo(lastError);
+  // The user reads what failed and SQLite's reason, each part on a line of
+  // its own; the statement goes to the log.
+  log("the statement of the error: " + sql);
+  std::string shown = "Error raised: " + text + (msg.empty() ? "" : ":\n" + msg);
+  std::replace(shown.begin(), shown.end(), '\r', '\n');
+  yo(shown);
 }
 
 } // namespace korvane

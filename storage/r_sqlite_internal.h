@@ -10,11 +10,12 @@ namespace korvane {
 class TliteDB;
 
 std::string upperAscii(std::string s);
-// A schema-qualified name as the layer makes it for the file it attaches,
-// newdb.'t': the schema "newdb", the table a single-quoted literal with its
-// inner quotes doubled. Gives the two parts, the table
-// unquoted; false (parts untouched) for any other name, which is a table
-// name of its own, whatever dots and quotes it holds.
+// A table of the file the layer attaches ("newdb") for one operation,
+// named apart from every table name: attachedName gives the form the
+// layer's functions take, which no name read from a file or typed can
+// take, whatever dots and quotes it holds. splitQualified gives the schema
+// and the table of that form; false (parts untouched) for any other name.
+std::string attachedName(const std::string& table);
 bool splitQualified(const std::string& name, std::string& schema, std::string& table);
 bool isQualified(const std::string& name);
 // The table name as it goes into SQL: the schema and the table of a

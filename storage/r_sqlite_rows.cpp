@@ -351,7 +351,7 @@ bool TliteRead::importtable(const std::string& tablename, const std::string& whe
 bool TliteRead::importtable(const std::string& database, const std::string& tablename,
                             const std::string& where, const std::string& changes) {
   if (!db || !db->attach(database)) return false;
-  const bool ok = importtable("newdb.'" + TsqlBase::k(tablename) + "'", where, changes);
+  const bool ok = importtable(attachedName(tablename), where, changes);
   db->detach();
   return ok;
 }

@@ -87,9 +87,9 @@ void TpointEdit::setGob(Tgob* gob) {
     yedit->setText(osNumbers().DoubleToStr(fgob->xy[0][0].y, 2));
   }
   if (fgob) {
-    double r = fgob->textrotation;
-    while (r > 180) r -= 360;
-    while (r < -180) r += 360;
+    double r = std::isfinite(fgob->textrotation) ? std::fmod(fgob->textrotation, 360) : 0;
+    if (r > 180) r -= 360;
+    if (r < -180) r += 360;
     rotSlider->setPos(r);
     multSlider->setPos(fgob->symbolMultiply);
   }

@@ -267,13 +267,17 @@ bool TTwoPolys::doLoad(const TpolyXyValues& a, const TpolyXyValues& b, TgobArray
 bool TTwoPolys::selectFaces(TpolyPolyXYvalues& polys, int32_t c1, int32_t c2, bool logRejects) {
   polys.clear();
   if (!floaded || !g1) return false;
+  // One line for the faces left out, not one for each: an overlay of two
+  // large polygons leaves out thousands.
+  int64_t rejected = 0;
   for (int32_t i = 0; i < g1->getcount(); i++) {
     const Tgob& f = *g1->a[size_t(i)];
     if (f.styleNumber == c1 || f.styleNumber == c2)
       polys.push_back(f.xy);
-    else if (logRejects)
-      log("reject " + std::to_string(f.styleNumber));
+    else
+      ++rejected;
   }
+  if (logRejects && rejected > 0) log("rejected " + std::to_string(rejected) + " faces");
   exactVertices(polys);
   return !polys.empty();
 }

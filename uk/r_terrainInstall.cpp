@@ -224,7 +224,7 @@ bool installTerrainArchive(const TterrainArchive& archive, const std::string& ti
   Tzip zip;
   zip.maxUnzipSize = uint64_t(archive.unpacked);
   if (ec || !zip.unzip(zipFile, stage)) {
-    why = "the archive cannot be unpacked: " + (ec ? ec.message() : zip.err());
+    why = "the archive cannot be unpacked: " + (ec ? ec.message() : userText(zip.err()));
     return false;
   }
   fs::remove(zipFile, ec);

@@ -63,7 +63,7 @@ bool ukImportUnzipOne(const std::string& zip, const std::string& into, TukUnpack
   budget.bytes = wrote > budget.bytes ? 0 : budget.bytes - wrote;
   budget.files -= std::max<int64_t>(0, fafter - fbefore);
   if (!ok) {
-    why = z.err();
+    why = userText(z.err());
     if (why.rfind("unzip: ", 0) == 0) why = why.substr(7);
     return false;
   }
@@ -287,7 +287,7 @@ TukImportResult ukImportZipsInto(const std::string& folder, const std::string& t
     Tzip z;
     z.maxUnzipSize = budget.bytes;
     if (ec || !z.unzip(zips[n], into)) {
-      std::string why = ec ? ec.message() : z.err();
+      std::string why = ec ? ec.message() : userText(z.err());
       if (why.rfind("unzip: ", 0) == 0) why = why.substr(7);
       r.failed.push_back(ukImportBaseName(zips[n]) + ": " + why);
       fs::remove_all(into, ec);

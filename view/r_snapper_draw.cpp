@@ -344,6 +344,10 @@ void Tsnapper::drawLocalGrid() {
   if (bottom > top) std::swap(bottom, top);
   // Too many lines would be a solid square: nothing below half a pixel.
   if (gridstep / fmp < 0.5) return;
+  // Whole numbers of steps a double still counts one by one.
+  if (!(std::fabs(left) / gridstep < 1e15 && std::fabs(right) / gridstep < 1e15 &&
+        std::fabs(bottom) / gridstep < 1e15 && std::fabs(top) / gridstep < 1e15))
+    return;
   auto gridPixel = [&](int32_t x, int32_t y, bool solid) {
     if (!solid && (x + y) % 2 == 0) return;
     const double q = std::hypot(x - rawCursorx, y - rawCursory) / 100;

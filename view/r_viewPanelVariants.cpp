@@ -133,13 +133,19 @@ void TviewPanelBox::Paint(Tcanvas& canvas) {
     const double gx1 = std::floor(l / grid) * grid, gx2 = std::ceil(r / grid) * grid;
     const double gy1 = std::floor(b / grid) * grid, gy2 = std::ceil(t / grid) * grid;
     int32_t px1, py1, px2, py2;
-    for (double x = gx1; x <= gx2 + grid * 1e-9; x += grid) {
+    // Lines counted, not stepped: a step below a coordinate's precision
+    // would never reach the far edge.
+    const double nx = std::nearbyint((gx2 - gx1) / grid), ny = std::nearbyint((gy2 - gy1) / grid);
+    const bool drawable = nx >= 0 && nx <= 10000 && ny >= 0 && ny <= 10000;
+    for (double i = 0; drawable && i <= nx; i += 1) {
+      const double x = gx1 + i * grid;
       v.screenXY(x, gy1, px1, py1);
       v.screenXY(x, gy2, px2, py2);
       canvas.MoveTo(px1, py1);
       canvas.LineTo(px2, py2);
     }
-    for (double y = gy1; y <= gy2 + grid * 1e-9; y += grid) {
+    for (double i = 0; drawable && i <= ny; i += 1) {
+      const double y = gy1 + i * grid;
       v.screenXY(gx1, y, px1, py1);
       v.screenXY(gx2, y, px2, py2);
       canvas.MoveTo(px1, py1);

@@ -24,6 +24,7 @@
 
 #include <proj.h>
 
+#include "foundation/r_base.h"
 #include "coords/r_LatLong.h"
 
 using namespace korvane;
@@ -133,6 +134,7 @@ bool runCase(const char* name, PJ* op, const Points& p,
 } // namespace
 
 int main(int argc, char** argv) {
+  korvane::createOs(); // the environment object every run of the program has, with its log
   if (argc == 4 && std::strcmp(argv[1], "--one") == 0) {
     const bool mine = std::strcmp(argv[2], "ours") == 0;
     const int reps = std::atoi(argv[3]);

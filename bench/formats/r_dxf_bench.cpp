@@ -34,6 +34,7 @@
 #include <cpl_conv.h>
 #include <ogr_api.h>
 
+#include "foundation/r_base.h"
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "formats/r_dxf.h"
@@ -170,6 +171,7 @@ bool bench(const char* what, const std::string& file, Result (*ours)(const std::
 } // namespace
 
 int main(int argc, char** argv) {
+  korvane::createOs(); // the environment object every run of the program has, with its log
   platform::setHeapForManyBlocks(); // the heap as the program sets it at start
   if (argc > 2 && std::string(argv[1]) == "--dump") {
     TgobArray g;

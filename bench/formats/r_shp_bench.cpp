@@ -18,6 +18,7 @@
 
 #include <ogr_api.h>
 
+#include "foundation/r_base.h"
 #include "formats/r_shp.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/pl_memory.h"
@@ -174,6 +175,7 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
+  korvane::createOs(); // the environment object every run of the program has, with its log
   platform::setHeapForManyBlocks(); // the heap as the program sets it at start
   const std::string dir =
       argc > 1 ? std::string(argv[1]) : std::filesystem::temp_directory_path().string();

@@ -17,6 +17,7 @@
 #include <cpl_conv.h>
 #include <ogr_srs_api.h>
 
+#include "foundation/r_base.h"
 #include "formats/r_shp.h"
 
 using namespace korvane;
@@ -145,6 +146,7 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
+  korvane::createOs(); // the environment object every run of the program has, with its log
   const std::string dir = argc > 1 ? argv[1] : std::filesystem::temp_directory_path().string();
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
   OGRRegisterAll();

@@ -23,6 +23,7 @@
 #include <gdal.h>
 #include <ogr_api.h>
 
+#include "foundation/r_base.h"
 #include "drawing/r_Data.h"
 #include "formats/r_gpx.h"
 #include "formats/r_kml.h"
@@ -185,6 +186,7 @@ double xmlBenchMedian(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
+  korvane::createOs(); // the environment object every run of the program has, with its log
   const std::string folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path().string();
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
   GDALAllRegister();

@@ -20,6 +20,7 @@
 
 #include <libxml/xmlreader.h>
 
+#include "foundation/r_base.h"
 #include "formats/r_xmlLite.h"
 
 using namespace korvane;
@@ -114,6 +115,7 @@ double xmlBenchMedian(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
+  korvane::createOs(); // the environment object every run of the program has, with its log
   const std::string folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path().string();
   const long mb = argc > 2 ? std::atol(argv[2]) : 500;
   const int rounds = argc > 3 ? std::atoi(argv[3]) : 5;

@@ -21,6 +21,7 @@
 
 #include <geos_c.h>
 
+#include "foundation/r_base.h"
 #include "geometry/r_Geom.h"
 
 using namespace korvane;
@@ -62,6 +63,7 @@ template <class F> double nsPerCall(long calls, F&& f) {
 } // namespace
 
 int main(int argc, char** argv) {
+  korvane::createOs(); // the environment object every run of the program has, with its log
   const bool full = argc > 1 && std::strcmp(argv[1], "--full") == 0;
   GEOSContextHandle_t h = GEOS_init_r();
   TlineMan m;

@@ -15,6 +15,7 @@
 
 #include <geos_c.h>
 
+#include "foundation/r_base.h"
 #include "bench/geometry/bench_timing.h"
 #include "geometry/r_Geom.h"
 #include "geometry/r_Geom_buffer.h"
@@ -75,6 +76,7 @@ double ringsArea(const TpolyXyValues& rings) {
 } // namespace
 
 int main(int argc, char** argv) {
+  korvane::createOs(); // the environment object every run of the program has, with its log
   const int runs = argc > 1 && std::strcmp(argv[1], "--full") == 0 ? 5 : 1;
   GEOSContextHandle_t h = GEOS_init_r();
   std::mt19937_64 rng(10000);

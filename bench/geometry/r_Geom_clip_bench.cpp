@@ -55,6 +55,7 @@ GEOSGeometry* polygon(GEOSContextHandle_t h, const Txyvalues& ring) {
 } // namespace
 
 int main(int argc, char** argv) {
+  korvane::createOs(); // the environment object every run of the program has, with its log
   const int runs = argc > 1 && std::strcmp(argv[1], "--full") == 0 ? 15 : 5;
   GEOSContextHandle_t h = GEOS_init_r();
   std::mt19937_64 rng(7);

@@ -17,6 +17,7 @@
 
 #include <geos_c.h>
 
+#include "foundation/r_base.h"
 #include "bench/geometry/bench_timing.h"
 #include "geometry/r_Geom_tin.h"
 
@@ -37,6 +38,7 @@ Tri sorted(uint32_t a, uint32_t b, uint32_t c) {
 } // namespace
 
 int main(int argc, char** argv) {
+  korvane::createOs(); // the environment object every run of the program has, with its log
   const int runs = argc > 1 && std::strcmp(argv[1], "--full") == 0 ? 3 : 1;
   constexpr int count = 100000;
   std::mt19937_64 rng(11);

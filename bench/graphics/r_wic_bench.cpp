@@ -27,6 +27,7 @@
 
 #include <gdal.h>
 
+#include "foundation/r_base.h"
 #include "graphics/r_wic.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
@@ -81,6 +82,7 @@ double seconds(Clock::time_point a) {
 } // namespace
 
 int main(int argc, char** argv) {
+  korvane::createOs(); // the environment object every run of the program has, with its log
   const bool full = argc > 1 && std::strcmp(argv[1], "--full") == 0;
   const int rounds = std::max(1, argc > 1 + full ? std::atoi(argv[1 + full]) : 5);
   const int32_t n = full ? 20000 : 6000;

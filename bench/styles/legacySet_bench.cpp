@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "styles/legacy/r_legacyStyleDef.h"
 #include "styles/legacy/r_legacyStyleMan.h"
 #include "styles/legacy/r_legacyStyleSet.h"
@@ -184,6 +185,7 @@ Seen runGLib(const std::string& path, double& took) {
 } // namespace
 
 int main(int argc, char** argv) {
+  korvane::createOs(); // the environment object every run of the program has, with its log
   if (argc < 2) {
     std::fprintf(stderr, "usage: legacySet_bench folder [styles] [runs]\n");
     return 2;

@@ -25,6 +25,7 @@
 
 #include <geos_c.h>
 
+#include "foundation/r_base.h"
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
 #include "bench/topology/topo_bench.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
   int runs = 9;
   if (argc > 2 && std::strcmp(argv[1], "--runs") == 0) runs = std::max(1, std::atoi(argv[2]));
   privateHome();
+  korvane::createOs(); // the environment object every run of the program has, with its log
   GEOSContextHandle_t h = GEOS_init_r();
   TgobArray base;
   coverage(h, 10000, 100000, 100000, 51, base);

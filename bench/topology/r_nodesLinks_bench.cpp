@@ -25,6 +25,7 @@
 
 #include <geos_c.h>
 
+#include "foundation/r_base.h"
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
 #include "geometry/r_trig.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   int runs = 5;
   if (argc > 2 && std::strcmp(argv[1], "--runs") == 0) runs = std::max(1, std::atoi(argv[2]));
   privateHome();
+  korvane::createOs(); // the environment object every run of the program has, with its log
   GEOSContextHandle_t h = GEOS_init_r();
   TgobArray g;
   std::vector<GEOSGeometry*> cells;

@@ -23,6 +23,7 @@
 
 #include <geos_c.h>
 
+#include "foundation/r_base.h"
 #include "bench/topology/topo_bench.h"
 #include "bench/topology/topo_pieces.h"
 #include "drawing/r_Data.h"
@@ -68,6 +69,7 @@ double geosOS(GEOSContextHandle_t h, const GEOSGeometry* a, const GEOSGeometry* 
 
 int main(int argc, char** argv) {
   privateHome();
+  korvane::createOs(); // the environment object every run of the program has, with its log
   int runs = 7, maxN = 40000;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));

@@ -29,6 +29,7 @@
 #include "bench/topology/topo_bench.h"
 #include "bench/topology/topo_pieces.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "geometry/r_Geom.h"
 #include "topology/r_PolyClip.h"
 #include "topology/r_VecTidy.h"
@@ -114,6 +115,8 @@ GEOSGeometry* linesOB(GEOSContextHandle_t h, const Txyvalues& a, const Txyvalues
 
 int main(int argc, char** argv) {
   privateHome();
+  // The environment object every run of the program has, with its log.
+  createOs();
   int n = 20000, runs = 5;
   bool randomOnly = false;
   for (int i = 1; i + 1 < argc; i += 2) {

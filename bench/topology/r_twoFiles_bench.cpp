@@ -27,6 +27,7 @@
 
 #include <geos_c.h>
 
+#include "foundation/r_base.h"
 #include "bench/topology/topo_bench.h"
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
@@ -196,6 +197,7 @@ void reportTB(const char* ours, const char* theirs, const std::vector<double>& x
 
 int main(int argc, char** argv) {
   privateHome();
+  korvane::createOs(); // the environment object every run of the program has, with its log
   int n = 10000, runs = 7;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--n") == 0) n = std::max(2, std::atoi(argv[i + 1]));

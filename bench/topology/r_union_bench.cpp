@@ -30,6 +30,7 @@
 
 #include <geos_c.h>
 
+#include "foundation/r_base.h"
 #include "bench/topology/topo_bench.h"
 #include "drawing/r_Data.h"
 #include "geometry/r_Geom.h"
@@ -229,6 +230,7 @@ struct TjobUB {
 
 int main(int argc, char** argv) {
   privateHome();
+  korvane::createOs(); // the environment object every run of the program has, with its log
   int n = 10000, grid = 100, runs = 5;
   const char* only = nullptr; // the jobs whose name holds this text
   bool digest = false;

@@ -27,6 +27,7 @@
 #include <gdal_utils.h>
 #include <ogr_api.h>
 
+#include "foundation/r_base.h"
 #include "drawing/r_Dra.h"
 #include "uk/r_gml.h"
 
@@ -198,6 +199,7 @@ TgmlBenchCount gmlBenchGdal(const std::string& src) {
 } // namespace
 
 int main(int argc, char** argv) {
+  korvane::createOs(); // the environment object every run of the program has, with its log
   if (argc == 4 && std::string(argv[1]) == "--convert") {
     // Only the conversion, so that its peak memory is what is measured.
     TMasterMap m;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "drawing/r_Data.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
@@ -128,6 +129,7 @@ bool py(const std::string& code) {
 } // namespace
 
 int main(int argc, char** argv) {
+  korvane::createOs(); // the environment object every run of the program has, with its log
   const int32_t count = argc > 1 ? std::atoi(argv[1]) : 200000;
   const int32_t runs = argc > 2 ? std::atoi(argv[2]) : 7;
   const char* t = std::getenv("TMPDIR");

@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
   setenv("XDG_CONFIG_HOME", home, 1);
   setenv("XDG_DATA_HOME", home, 1);
   setenv("XDG_CACHE_HOME", home, 1);
+  korvane::createOs(); // the environment object every run of the program has, with its log
   const int32_t moves = argc > 1 ? std::max(10, std::atoi(argv[1])) : 2000;
   Tview view;
   view.box = {0, 0, width, height};

@@ -23,6 +23,7 @@
 #include <random>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
 #include "graphics/r_view.h"
@@ -52,6 +53,7 @@ double ringArea(const Txyvalues& r) {
 } // namespace
 
 int main() {
+  korvane::createOs(); // the environment object every run of the program has, with its log
   const int32_t W = 1920, H = 1080;
   Tview view;
   view.box = TRect{0, 0, W, H};

@@ -104,9 +104,15 @@ int32_t scalebarPx(double mm, double ppmm) {
 double scalebarReduce(double fm, double fs, double L) {
   if (fm <= L) return fm;
   double k = std::ceil((fm - L) / fs);
+  if (!(k < 1e15)) {
+    // More steps than a double counts exactly: the largest value below the
+    // limit that is a whole number of steps short of fm, from fm's remainder.
+    const double rem = std::fmod(fm, fs);
+    return rem + fs * std::floor((L - rem) / fs);
+  }
   double r = fm - k * fs;
-  while (r > L) r -= fs; // rounding: at most a step or two
-  while (r + fs <= L && r + fs <= fm && k > 0) {
+  for (int32_t i = 0; i < 4 && r > L; ++i) r -= fs; // rounding: at most a step or two
+  for (int32_t i = 0; i < 4 && r + fs <= L && r + fs <= fm && k > 0; ++i) {
     r += fs;
     k -= 1;
   }
@@ -254,8 +260,9 @@ TscaleLayout TscaleBar::layoutWithin(double scale, double ppmm, int32_t choice,
   } else if (fm > L) {
     // One step, grown by whole steps while one more stays below the limit.
     double m = std::max(1.0, std::ceil(L / fs) - 1);
-    while (m > 1 && m * fs >= L) m -= 1;
-    while ((m + 1) * fs < L) m += 1;
+    if (!(m < 1e15)) return out; // a step too small to count within the limit
+    for (int32_t i = 0; i < 4 && m > 1 && m * fs >= L; ++i) m -= 1;
+    for (int32_t i = 0; i < 4 && (m + 1) * fs < L; ++i) m += 1;
     fm = fs * m;
   }
   const double w = std::nearbyint(fm / mp);

@@ -61,6 +61,14 @@ std::string saveFolderOfFd(int fd) {
   return std::string(buf, size_t(n));
 }
 
+// Makes the folder and each missing folder above it, the owner's only (a
+// home where the window never ran holds none of the configuration folders).
+void saveMakeFolders(const std::string& folder) {
+  for (size_t at = folder.find('/', 1); at != std::string::npos; at = folder.find('/', at + 1))
+    ::mkdir(folder.substr(0, at).c_str(), 0700);
+  ::mkdir(folder.c_str(), 0700);
+}
+
 } // namespace
 
 void setSaveRegister(const std::string& folder) {
@@ -82,7 +90,7 @@ bool TsaveFile::noteTemporary(const std::string& path) {
     full = std::filesystem::absolute(path, ec).string();
     if (ec || full.empty()) return false;
   }
-  ::mkdir(reg.c_str(), 0700);
+  saveMakeFolders(reg);
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)randomWord());
   const std::string fresh = reg + hex + ".new", note = reg + hex + ".note";

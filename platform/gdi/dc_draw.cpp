@@ -219,6 +219,16 @@ double transformScale(const TxForm& m) {
   return std::sqrt(std::fabs(m.eM11 * m.eM22 - m.eM12 * m.eM21));
 }
 
+// The most a transform stretches a length in any direction (its larger
+// singular value): a transform may stretch one way a million times and
+// shrink the other, which the square root of its determinant hides.
+double transformStretch(const TxForm& m) {
+  const double a = m.eM11, b = m.eM12, c = m.eM21, d = m.eM22;
+  const double s = a * a + b * b + c * c + d * d, det = a * d - b * c;
+  const double root = std::sqrt(std::max(0.0, s * s - 4 * det * det));
+  return std::sqrt((s + root) / 2);
+}
+
 // ---- Thin geometric pens ----
 //
 // A solid geometric pen one pixel wide with round joins, drawn aliased with
@@ -501,19 +511,38 @@ void Tdc::Impl::penOutline(const std::vector<TPointF>& logicalPts, bool closed, 
   // outline's points grow without bound.
   const double scale = std::min(std::max(1.0, transformScale(st.xf)), 40000.0 / w);
   std::vector<double> pattern = cosmetic ? stylePattern(pen, 1) : geometricPattern(pen, w);
-  // A pattern repeating within less than a device pixel shows no dashes: it
-  // is drawn solid rather than as one outline for each dash.
+  // A pattern repeating within less than a device pixel along the line
+  // shows no dashes: it is drawn solid rather than as one outline for each
+  // dash. The stretch is each segment's own, since a transform may shrink
+  // one direction far more than another.
   double patternLength = 0;
   for (double v : pattern) patternLength += v;
-  if (!pattern.empty() && !(patternLength * transformScale(st.xf) >= 1)) pattern.clear();
-  if (pattern.empty()) {
-    agg::conv_stroke<agg::path_storage> stroke(ps);
+  const size_t npts = logicalPts.size();
+  const size_t nsegs = closed && npts > 2 ? npts : npts - 1;
+  auto segStretch = [&](size_t i) {
+    const TPointF& a = logicalPts[i];
+    const TPointF& b = logicalPts[(i + 1) % npts];
+    const double len = std::hypot(b.x - a.x, b.y - a.y);
+    if (!(len > 0)) return 0.0;
+    const TPointF da = toDevice(a.x, a.y), db = toDevice(b.x, b.y);
+    return std::hypot(db.x - da.x, db.y - da.y) / len;
+  };
+  if (!pattern.empty()) {
+    double most = 0;
+    for (size_t i = 0; i < nsegs; ++i) most = std::max(most, segStretch(i));
+    if (!(patternLength * most >= 1)) pattern.clear();
+  }
+  auto strokeSolid = [&](agg::path_storage& src) {
+    agg::conv_stroke<agg::path_storage> stroke(src);
     stroke.width(w);
     stroke.line_cap(cap);
     stroke.line_join(join);
     stroke.miter_limit(10.0);
     stroke.approximation_scale(scale);
     collectPolygons(stroke, *this, shift, out, counts);
+  };
+  if (pattern.empty()) {
+    strokeSolid(ps);
   } else {
     auto strokeDashed = [&](agg::path_storage& src, double start) {
       agg::conv_dash<agg::path_storage> dash(src);
@@ -530,7 +559,8 @@ void Tdc::Impl::penOutline(const std::vector<TPointF>& logicalPts, bool closed, 
     // A dash outline reaches at most the miter limit's half widths from its
     // line: beyond that margin round the clip nothing a dash makes can show.
     const TRect clip = clipBounds();
-    const double margin = 10.0 * w * std::max(1.0, transformScale(st.xf)) + 4;
+    const double stretch = transformStretch(st.xf);
+    const double margin = 10.0 * w * std::max(1.0, stretch) + 4;
     const double bx0 = clip.left - margin, by0 = clip.top - margin, bx1 = clip.right + margin,
                  by1 = clip.bottom + margin;
     double period = 0;
@@ -578,12 +608,14 @@ void Tdc::Impl::penOutline(const std::vector<TPointF>& logicalPts, bool closed, 
       run.remove_all();
       open = false;
     };
+    agg::path_storage plain;
     for (size_t i = 0; i < segs; ++i) {
       const TPointF a = logicalPts[i], b = logicalPts[(i + 1) % n];
       const double len = std::hypot(b.x - a.x, b.y - a.y);
       const TPointF da = toDevice(a.x, a.y), db = toDevice(b.x, b.y);
       double t0 = 0, t1 = 1;
       const double ddx = db.x - da.x, ddy = db.y - da.y;
+      const double devLen = std::hypot(ddx, ddy);
       const double pq[4][2] = {
           {-ddx, da.x - bx0}, {ddx, bx1 - da.x}, {-ddy, da.y - by0}, {ddy, by1 - da.y}};
       bool hit = std::isfinite(len);
@@ -605,6 +637,17 @@ void Tdc::Impl::penOutline(const std::vector<TPointF>& logicalPts, bool closed, 
         along += std::isfinite(len) ? len : 0;
         continue;
       }
+      // A segment along which the period is under a device pixel shows no
+      // dashes: its visible part is drawn solid, whatever its length.
+      if (!(period * devLen >= len)) {
+        finish();
+        plain.remove_all();
+        plain.move_to(a.x + t0 * (b.x - a.x), a.y + t0 * (b.y - a.y));
+        plain.line_to(a.x + t1 * (b.x - a.x), a.y + t1 * (b.y - a.y));
+        strokeSolid(plain);
+        along += len;
+        continue;
+      }
       // The stretches of [t0, t1] to dash, in order along the segment.
       struct Span {
         double from, to;
@@ -616,6 +659,13 @@ void Tdc::Impl::penOutline(const std::vector<TPointF>& logicalPts, bool closed, 
       if (!(dd2 > 0) || !(pt < 1)) {
         ranges[nr++] = {t0, t1};
       } else {
+        // Where the transform does not keep right angles, the pen's width
+        // reaches along the line on the device too: the stretch facing the
+        // clip grows by that reach.
+        const double nx = -(b.y - a.y) / len, ny = (b.x - a.x) / len;
+        const double ndx = nx * st.xf.eM11 + ny * st.xf.eM21,
+                     ndy = nx * st.xf.eM12 + ny * st.xf.eM22;
+        const double reach = 5.0 * w * std::fabs(ndx * ddx + ndy * ddy) / dd2;
         double lo = 1e300, hi = -1e300;
         const double cx[2] = {ex0, ex1}, cy[2] = {ey0, ey1};
         for (double x : cx)
@@ -624,6 +674,8 @@ void Tdc::Impl::penOutline(const std::vector<TPointF>& logicalPts, bool closed, 
             lo = std::min(lo, t);
             hi = std::max(hi, t);
           }
+        lo -= reach;
+        hi += reach;
         Span raw[3];
         int nraw = 0;
         auto add = [&](double from, double to) {
@@ -647,6 +699,16 @@ void Tdc::Impl::penOutline(const std::vector<TPointF>& logicalPts, bool closed, 
       }
       for (int k = 0; k < nr; ++k) {
         const double r0 = ranges[k].from, r1 = ranges[k].to;
+        // More dashes facing the clip than it has pixels come only of a pen
+        // slanted across a transform that shears: they are drawn solid.
+        if ((r1 - r0) * len / period > dashBudget) {
+          finish();
+          plain.remove_all();
+          plain.move_to(a.x + r0 * (b.x - a.x), a.y + r0 * (b.y - a.y));
+          plain.line_to(a.x + r1 * (b.x - a.x), a.y + r1 * (b.y - a.y));
+          strokeSolid(plain);
+          continue;
+        }
         if (!open || r0 > 0) {
           finish();
           run.move_to(a.x + r0 * (b.x - a.x), a.y + r0 * (b.y - a.y));

@@ -303,6 +303,10 @@ public:
   int32_t PaintNow();
   bool HasInvalid() const { return !finvalid.empty(); }
 
+  // For a form that draws its own title bar: whether a client point lies on
+  // its close cross. A press there closes the form as the desktop's close
+  // request does, also while a modal form disables this one.
+  std::function<bool(int32_t x, int32_t y)> closeCrossAt;
   std::function<void(Tform&, bool& canClose)> onCloseQuery;
   std::function<void(Tform&, TCloseAction& action)> onClose;
   std::function<void(Tform&)> onActivate, onDeactivate, onShow, onHide;

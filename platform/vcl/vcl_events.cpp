@@ -252,6 +252,11 @@ void Tapplication::Impl::mouseMessage(Tform* form, TPoint client, uint32_t messa
   const bool inputAllowed = form->EnabledInTree() && !form->fdisabledByModal;
   if (!inputAllowed && !capture) {
     updateHover(nullptr);
+    // The close cross of a form under a modal one stays the user's, as the
+    // desktop's close request does.
+    if (message == WM_LBUTTONDOWN && form->fdisabledByModal && form->closeCrossAt &&
+        form->closeCrossAt(client.x, client.y))
+      form->Close();
     return;
   }
   if (message == WM_MOUSEMOVE || !capture) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/r_bindPage.h"
+#include "app/r_bindTerrain.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
@@ -19,10 +20,12 @@
 #include "layers/ui/r_layerPageData.h"
 #include "layers/r_mapCore.h"
 #include "layers/r_styleChoice.h"
+#include "page/model/r_tokenMan.h"
 #include "project/r_livelayer.h"
 #include "project/r_project.h"
 #include "storage/r_File.h"
 #include "styles/r_microStyle.h"
+#include "terrain/r_slope.h"
 #include "tests/common/kvtest.h"
 
 using namespace korvane;
@@ -223,6 +226,33 @@ TEST(System, ChangesAreWrittenWhileTheRunGoesOn) {
   EXPECT_TRUE(sys.saveChanged());
   EXPECT_EQ(fs::last_write_time(f.config + "styles.ini"), stylesTime);
   EXPECT_EQ(fs::last_write_time(recent->ini->filename()), recentTime);
+}
+
+// The later subsystems' changes are written with the rest: the terrain
+// shading settings and the custom system tokens reach their files while the
+// run goes on, not only at exit.
+TEST(System, TerrainShadingAndSystemTokensAreWrittenWhileTheRunGoesOn) {
+  SystemFolders f;
+  ASSERT_TRUE(kvtest::writeFile(f.config + "styles.ini", kStyles));
+  bindTerrainHooks();
+  installPageOutput();
+  Tsystem sys("");
+  ASSERT_TRUE(slope);
+  ASSERT_TRUE(tokenman);
+  slope->contourSpacing = slope->contourSpacing == 7 ? 9 : 7;
+  const std::string spacing = std::to_string(slope->contourSpacing);
+  tokenman->list.push_back("surveyor=A. Field");
+  tokenman->changed = true;
+  EXPECT_TRUE(sys.saveChanged());
+  EXPECT_EQ(TZQini(settings().filename()).readString("terraform", "contour spacing", ""), spacing);
+  EXPECT_NE(kvtest::readFile(f.config + "system.tokens").find("surveyor=A. Field"),
+            std::string::npos);
+  // Unchanged, the settings are not written again.
+  EXPECT_FALSE(settings().changed);
+  const auto settingsTime = fs::last_write_time(settings().filename());
+  EXPECT_TRUE(sys.saveChanged());
+  EXPECT_FALSE(settings().changed);
+  EXPECT_EQ(fs::last_write_time(settings().filename()), settingsTime);
 }
 
 } // namespace

@@ -363,6 +363,43 @@ TEST(DxfRead, HatchEdgesArcsAndSkippedEntities) {
   EXPECT_EQ(none.getcount(), 0);
 }
 
+// Arc edges whose angles lie beyond where adding a turn changes the number
+// (1e17 and up) read at once, as the same angles brought onto the circle.
+TEST(DxfRead, HatchArcsOfFarAnglesReadAsTheirAnglesOnTheCircle) {
+  using P = std::vector<std::pair<int, std::string>>;
+  auto arc = [](const char* start, const char* end, const char* ccw) {
+    return P{{0, "HATCH"}, {8, "A"},  {10, "0"},  {20, "0"},   {30, "0"}, {2, "SOLID"},
+             {70, "1"},    {71, "0"}, {91, "1"},  {92, "1"},   {93, "1"}, {72, "2"},
+             {10, "0"},    {20, "0"}, {40, "10"}, {50, start}, {51, end}, {73, ccw}};
+  };
+  const struct {
+    const char *id, *start, *end, *ccw, *sameStart, *sameEnd;
+  } cases[] = {
+      {"1e35 counter-clockwise", "1e35", "90", "1", "312", "90"},
+      {"1e17 counter-clockwise", "1e17", "90", "1", "280", "90"},
+      {"-1e35 clockwise", "-1e35", "90", "0", "-312", "90"},
+      {"far end", "10", "1e300", "1", "10", "0"},
+  };
+  const std::string dir = kvtest::freshDir("dxf-far-arcs");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(kvtest::writeFile(dir + "far.dxf", dxftest::file(arc(c.start, c.end, c.ccw))));
+    ASSERT_TRUE(
+        kvtest::writeFile(dir + "near.dxf", dxftest::file(arc(c.sameStart, c.sameEnd, c.ccw))));
+    TgobArray far, near;
+    TReadDxf rf(far), rn(near);
+    rf.filename = dir + "far.dxf";
+    rn.filename = dir + "near.dxf";
+    ASSERT_TRUE(rf.doImport()) << rf.err();
+    ASSERT_TRUE(rn.doImport()) << rn.err();
+    ASSERT_EQ(far.getcount(), near.getcount());
+    for (int32_t i = 0; i < far.getcount(); ++i) {
+      ASSERT_EQ(far.getItem(i)->xy.size(), near.getItem(i)->xy.size());
+      EXPECT_NEAR(dxfReadArea(*far.getItem(i)), dxfReadArea(*near.getItem(i)), 1e-6);
+    }
+  }
+}
+
 TEST(DxfRead, EveryPlacedVertexIsWhereEzdxfPutsIt) {
   DXF_NEED_EZDXF();
   for (const char* name : {"r12.dxf", "r2000.dxf", "utf8.dxf", "tilt.dxf"}) {

@@ -33,7 +33,7 @@ std::set<std::string> ogrFids(const std::string& gpkg, const std::string& layer,
                        std::to_string(x2), std::to_string(y2), gpkg, layer})
           .out;
   std::set<std::string> r;
-  const std::regex re("OGRFeature\\(\\w+\\):(\\d+)");
+  const std::regex re("OGRFeature\\(.+\\):(\\d+)"); // any layer name
   for (std::sregex_iterator it(out.begin(), out.end(), re), end; it != end; ++it)
     r.insert((*it)[1]);
   return r;
@@ -176,6 +176,33 @@ TEST_F(GpkgTest, DirectTextsMultipolygonsAndColumns) {
 
 namespace kvgpkg {
 namespace {
+
+// GDAL-made layers whose names read as a schema and a table are direct
+// layers of their own: each gives its features, as ogrinfo reads them.
+TEST_F(GpkgTest, DirectLayersNamedLikeASchemaAndATable) {
+  KV_NEED_TOOL("ogr2ogr");
+  KV_NEED_TOOL("ogrinfo");
+  const std::string f = path("names.gpkg");
+  const char* const names[] = {"victim", "newdb.'victim'", "main.victim", "newdb.victim"};
+  int k = 0;
+  for (const char* n : names) {
+    const std::string x = std::to_string(100 * ++k);
+    ogrLayer(dir, f, n, "POINT", std::string(n) + ",k,\"POINT (" + x + " 50)\"\n");
+  }
+  k = 0;
+  for (const char* n : names) {
+    SCOPED_TRACE(n);
+    const double x = 100.0 * ++k;
+    TGpkgLayerDirect d(f, n);
+    EXPECT_EQ(d.obtype, o_point) << d.err();
+    TgobArray g;
+    ASSERT_TRUE(d.read(g, 0, 0, 1000, 100)) << d.err();
+    ASSERT_EQ(g.count(), 1);
+    EXPECT_EQ(g.getItem(0)->getcol(0), n);
+    EXPECT_EQ(g.getItem(0)->x1, x);
+    EXPECT_EQ(ogrFids(f, n, 0, 0, 1000, 100), (std::set<std::string>{"1"}));
+  }
+}
 
 TEST_F(GpkgTest, DirectLayerOfAMissingFileMakesNoFile) {
   TGpkgLayerDirect d(path("missing.gpkg"), "t");

@@ -6,6 +6,7 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -62,6 +63,47 @@ TEST(Tlog, inMemoryLinesSaveAndPurge) {
   EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
 }
 
+// A log saving after each line appends the line to its files; they are
+// written whole only when first saved and at each purge (a new file each
+// time, by rename: counted by its inode), and always hold the lines kept.
+TEST(Tlog, linesSavedEachTimeAreAppendedNotRewritten) {
+  const std::string dir = kvtest::freshDir("logappend");
+  Tlog lg(dir);
+  lg.saveEachTime = true;
+  lg.setUserDir(dir + "archive/");
+  fs::create_directories(dir + "archive/");
+  const std::string files[] = {dir + "log.txt",
+                               dir + "archive/" + lg.userName + " " + lg.startTime + ".txt"};
+  auto inode = [](const std::string& f) {
+    struct stat st {};
+    return stat(f.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  auto whole = [&] {
+    std::string b;
+    for (const std::string& l : *lg.lines()) b += l + "\r\n";
+    return b;
+  };
+  ino_t last[2] = {0, 0};
+  int writes[2] = {0, 0};
+  for (int i = 1; i <= 2000; ++i) {
+    lg.log("line " + std::to_string(i));
+    for (int k = 0; k < 2; ++k) {
+      const ino_t now = inode(files[k]);
+      if (now != last[k]) ++writes[k];
+      last[k] = now;
+    }
+    if (i == 500 || i == 999 || i == 1000 || i == 2000) {
+      for (const std::string& f : files) EXPECT_EQ(kvtest::readFile(f), whole()) << i << " " << f;
+    }
+  }
+  // The first save and two purges (at 1,001 lines and at 1,001 again).
+  for (int k = 0; k < 2; ++k) EXPECT_EQ(writes[k], 3) << files[k];
+  // A file removed meanwhile is written whole again.
+  fs::remove(files[0]);
+  lg.log("after removal");
+  EXPECT_EQ(kvtest::readFile(files[0]), whole());
+}
+
 TEST(Tlog, namedFileAppendsWithCarriageReturns) {
   const std::string dir = kvtest::freshDir("named");
   std::string name;
@@ -112,9 +154,11 @@ TEST(Tlog, filesAreTheOwnersOnly) {
   EXPECT_EQ(mode(dir + "saved/log.txt"), 0600u) << "the copy at the end";
 }
 
-// A log kept in memory rewrites its file after each line. Killed at random
-// moments of that, it leaves the last whole version; the next log made in
-// the folder removes the temporary file a kill left and keeps what is held.
+// A log kept in memory appends each line to its file, rewriting it at each
+// purge. Killed at random moments of that, it leaves every line before the
+// kill whole (the one being appended may be cut short, as the system may
+// end a write at a page's edge); the next log made in the folder removes
+// the temporary file a killed rewrite left and keeps what is held.
 TEST(Tlog, aKilledRewriteLeavesTheLastWholeLog) {
   const std::string dir = kvtest::freshDir("killed");
   const std::string file = dir + "log.txt";
@@ -134,9 +178,30 @@ TEST(Tlog, aKilledRewriteLeavesTheLastWholeLog) {
     usleep(std::uniform_int_distribution<useconds_t>(0, 20000)(random));
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    const std::string bytes = kvtest::readFile(file);
+    std::string bytes = kvtest::readFile(file);
     ASSERT_GE(bytes.size(), 2u);
-    ASSERT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+    // A cut last line: what there is of it is the start of a line.
+    const size_t cut = bytes.rfind("\r\n") + 2;
+    const std::string tail = bytes.substr(cut);
+    // The start of "<ms> line <n> <pad>\r", cut anywhere.
+    auto startOfLine = [&](const std::string& t) {
+      size_t i = 0;
+      auto digits = [&] {
+        const size_t from = i;
+        while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) ++i;
+        return i > from || i == t.size();
+      };
+      auto text = [&](const std::string& w) {
+        for (size_t k = 0; k < w.size() && i < t.size(); ++k, ++i)
+          if (t[i] != w[k]) return false;
+        return true;
+      };
+      if (!digits() || !text(" line ") || !digits() || !text(" ")) return false;
+      while (i < t.size() && t[i] == 'p') ++i;
+      return i == t.size() || (i + 1 == t.size() && t[i] == '\r');
+    };
+    EXPECT_TRUE(startOfLine(tail)) << tail;
+    bytes.resize(cut);
     size_t at = bytes.find("\r\n") + 2; // the first line: user, program, start
     EXPECT_EQ(bytes.rfind(platform::userName() + " ", 0), 0u);
     for (size_t end; (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2) {

@@ -399,6 +399,11 @@ TEST(MessageText, UserTextLeavesOutTheModuleAndClassChain) {
       {"cannot open map.dra", "cannot open map.dra"},
       {"r_Data.dra is damaged", "r_Data.dra is damaged"}, // a file name, no class
       {"Roads.Tracks.shp", "Roads.Tracks.shp"},           // nothing after the chain: kept
+      // after a caller's own words
+      {"The table did not take the value: r_dataBase.Tdata.no column 7",
+       "The table did not take the value: no column 7"},
+      {"a: b: r_base.Tzip.unzip: the archive \"x.zip\" does not exist",
+       "a: b: unzip: the archive \"x.zip\" does not exist"},
       {"", ""},
   };
   for (const auto& c : cases) {

@@ -582,7 +582,63 @@ TEST_F(SqliteTest, QuotedNamesAreTablesOfTheirOwn) {
   EXPECT_TRUE(d.deleteTable("`victim`"));
   EXPECT_EQ(shell(f, "select group_concat(a) from victim"), "1,2\n");
   EXPECT_EQ(shell(f, "select count(*) from sqlite_master where name = '`victim`'"), "0\n");
-  // newdb.'victim' names the attached file's table, never this one
-  EXPECT_EQ(d.GetRowCount("newdb.'victim'"), 0);
-  EXPECT_EQ(shell(f, "select group_concat(a) from victim"), "1,2\n");
+}
+
+// Names that read as a schema and a table, or as SQL, are tables of their
+// own on every road: counted, read, imported from another file, exported to
+// it and deleted, with the file's other tables as sqlite3 finds them.
+TEST_F(SqliteTest, NamesNeverPickASchema) {
+  KV_NEED_TOOL("sqlite3");
+  const char* const names[] = {
+      "newdb.'victim'", "newdb.victim", "newdb.\"victim\"",         "main.victim", "temp.victim",
+      "[victim]",       "a'b",          "victim; DROP TABLE victim"};
+  auto quoted = [](const std::string& n) {
+    std::string q = "\"";
+    for (char c : n) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return q + "\"";
+  };
+  int k = 0;
+  for (const std::string name : names) {
+    SCOPED_TRACE(name);
+    const std::string local = path("names" + std::to_string(k) + ".db");
+    const std::string other = path("other" + std::to_string(k++) + ".db");
+    const std::string q = quoted(name);
+    // A file of a table "victim" and the table of the name, with their rows.
+    auto make = [&](const std::string& file, const std::string& victims, const std::string& own) {
+      return kvtest::runTool({"sqlite3", file,
+                              "create table victim(a); insert into victim values" + victims +
+                                  "; create table " + q + "(a); insert into " + q + " values" +
+                                  own + ";"})
+          .exitCode;
+    };
+    ASSERT_EQ(make(local, "(1),(2)", "(7),(8),(9)"), 0);
+    ASSERT_EQ(make(other, "(5)", "(6)"), 0);
+    TliteDB d;
+    open(d, local);
+    ASSERT_TRUE(d.valid());
+    EXPECT_TRUE(d.tableExists(name));
+    EXPECT_EQ(d.GetRowCount(name), 3);
+    {
+      TliteRead r(&d, name);
+      EXPECT_TRUE(r.tableexists);
+      ASSERT_TRUE(r.StartRead());
+      int rows = 0;
+      while (r.nextRow()) ++rows;
+      EXPECT_EQ(rows, 3);
+    }
+    // Imported: the other file's table of that name replaces this one.
+    d.ImportTables(other, {name});
+    EXPECT_EQ(shell(local, "select group_concat(a) from " + q), "6\n");
+    EXPECT_EQ(shell(other, "select group_concat(a) from victim"), "5\n");
+    // Exported under its own name: it replaces the other file's table of
+    // that name; under another, it is appended to that one.
+    fill(d, "INSERT INTO " + q + " VALUES (4)");
+    d.ExportTable(name, other, name);
+    EXPECT_EQ(shell(other, "select group_concat(a) from " + q), "6,4\n");
+    d.ExportTable(name, other, "victim");
+    EXPECT_EQ(shell(other, "select group_concat(a) from victim"), "5,6,4\n");
+    EXPECT_TRUE(d.deleteTable(name));
+    EXPECT_EQ(shell(local, "select group_concat(name) from sqlite_master"), "victim\n");
+    EXPECT_EQ(shell(local, "select group_concat(a) from victim"), "1,2\n");
+  }
 }

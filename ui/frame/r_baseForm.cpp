@@ -192,6 +192,13 @@ void TbaseForm::start() {
   onMouseDown = [this](Tcontrol&, TMouseButton b, TShiftState s, int32_t x, int32_t y) {
     doMouseDown(b, s, x, y);
   };
+  // The cross works whatever notice is up (the window layer asks here
+  // while a modal form disables this one).
+  closeCrossAt = [this](int32_t x, int32_t y) {
+    const int32_t w = Width(), h = Height();
+    const bool edge = !fmaximized && (x > w - 4 || x <= 3 || y > h - 4 || y <= 3);
+    return !edge && y < fcapH && x > w - fcapH;
+  };
   onMouseUp = [this](Tcontrol&, TMouseButton b, TShiftState s, int32_t x, int32_t y) {
     doMouseUp(b, s, x, y);
   };

@@ -18,8 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "page/model/r_pageMetafile.h"
 #include "platform/gdi/canvas.h"
+#include "tests/page/model/metafile_samples.h"
 
 using namespace korvane;
 
@@ -70,14 +72,6 @@ std::vector<uint8_t> farLine(int32_t side, int32_t frameMm, bool refSize, uint32
   return b;
 }
 
-long peakKb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  return -1;
-}
-
 // Draws the page; `inked` receives its pixels that are not white.
 double drawPage(const TpageMetafile& m, bool realsize, int64_t& inked) {
   inked = 0;
@@ -104,6 +98,7 @@ double drawPage(const TpageMetafile& m, bool realsize, int64_t& inked) {
 } // namespace
 
 int main(int argc, char** argv) {
+  korvane::createOs(); // the environment object every run of the program has, with its log
   const std::string dir =
       argc > 1 ? argv[1] : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
   struct Case {
@@ -127,6 +122,10 @@ int main(int argc, char** argv) {
        farLine(2000000, 200000, true, 7, 2000, {1, 1}, 20000)},
       {"user dash 2,2 width 500, bounds 2e6, 200 m",
        farLine(2000000, 200000, true, 7, 500, {2, 2}, 6000)},
+      // Header sizes mapping x some 169,000 times a unit and y 3.3e-7:
+      // dashed width 4, reaching 67,108,864 units.
+      {"anisotropic dashed, 204 bytes", kvmeta::fromBase64(kvmeta::kAnisotropicDashed[0])},
+      {"anisotropic dashed, 220 bytes", kvmeta::fromBase64(kvmeta::kAnisotropicDashed[1])},
   };
   std::printf("A4 at %.0f px/mm (%d x %d), bands of %d rows\n", ppmm, pageW, pageH, band);
   for (const Case& c : cases) {
@@ -140,12 +139,12 @@ int main(int argc, char** argv) {
       if (child == 0) {
         TpageMetafile m;
         if (!readPageMetafile(file, m)) _exit(2);
-        const long before = peakKb();
+        const long before = kvmeta::peakKb();
         int64_t inked = 0;
         const double s = drawPage(m, realsize, inked);
         char line[200];
         const int n = std::snprintf(line, sizeof line, "%.3f s, %ld MB, %lld pixels inked", s,
-                                    (peakKb() - before) / 1024, (long long)inked);
+                                    (kvmeta::peakKb() - before) / 1024, (long long)inked);
         if (write(fds[1], line, size_t(n)) != n) _exit(3);
         _exit(0);
       }

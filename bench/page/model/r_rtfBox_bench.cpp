@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "page/model/r_textBox.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
@@ -147,6 +148,7 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
+  korvane::createOs(); // the environment object every run of the program has, with its log
   const int32_t runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const std::vector<std::string> paras = makeParagraphs();
   const std::string rtf = toRtf(paras);

@@ -21,6 +21,7 @@
 #include <gdal_alg.h>
 #include <gdalwarper.h>
 
+#include "foundation/r_base.h"
 #include "geometry/r_Geom_map.h"
 #include "tests/utilities/bitmap/gdal_fourcorners.h"
 #include "bench/utilities/bitmap/gdal_race.h"
@@ -37,6 +38,7 @@ using Clock = std::chrono::steady_clock;
 } // namespace
 
 int main(int argc, char** argv) {
+  korvane::createOs(); // the environment object every run of the program has, with its log
   const int32_t n = argc > 1 ? std::atoi(argv[1]) : 10000;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
   Tbitmap scan(n, n, pf8bit);

@@ -27,6 +27,7 @@
 #include <gdal_alg.h>
 #include <gdalwarper.h>
 
+#include "foundation/r_base.h"
 #include "graphics/r_wic.h"
 #include "bench/utilities/bitmap/gdal_race.h"
 #include "platform/gdi/canvas.h"
@@ -65,6 +66,7 @@ int affineTransform(void* arg, int dstToSrc, int count, double* x, double* y, do
 } // namespace
 
 int main(int argc, char** argv) {
+  korvane::createOs(); // the environment object every run of the program has, with its log
   const int32_t n = argc > 1 ? std::atoi(argv[1]) : 10000;
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
   GDALAllRegister();

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/r_base.h"
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "formats/r_csv.h"
@@ -162,6 +163,7 @@ bool gdal(const std::string& dir, Values* out, double& elapsed) {
 } // namespace
 
 int main(int argc, char** argv) {
+  korvane::createOs(); // the environment object every run of the program has, with its log
   std::string dir = argc > 1 ? argv[1] : fs::temp_directory_path().string();
   if (dir.back() != '/') dir += '/';
   const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;

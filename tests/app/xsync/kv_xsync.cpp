@@ -11,6 +11,10 @@
 //
 // Exit 0 when every ping was answered, 1 when one was not within SECONDS
 // (default 30), 2 when the window does not take pings or cannot be reached.
+//
+// kv_xsync WINDOW --close: asks the window to close as the desktop does
+// when its title bar's close cross is pressed (WM_DELETE_WINDOW); exit 0
+// when sent, 2 when the window does not take the request.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -29,6 +33,22 @@ int kvXsyncOnError(Display*, XErrorEvent*) {
   return 0;
 }
 
+// Sends the window a WM_PROTOCOLS message of the protocol with two values.
+void kvXsyncSend(Display* d, Window w, Atom protocols, Atom protocol, long a, long b) {
+  XEvent e;
+  std::memset(&e, 0, sizeof e);
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = protocols;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(protocol);
+  e.xclient.data.l[1] = a;
+  e.xclient.data.l[2] = b;
+  XSendEvent(d, w, False, NoEventMask, &e);
+  XSync(d, False);
+}
+
+// Whether the window lists the protocol among those it takes.
 bool kvXsyncTakesPings(Display* d, Window w, Atom ping) {
   Atom* protocols = nullptr;
   int n = 0;
@@ -55,6 +75,17 @@ int main(int argc, char** argv) {
   const Window root = DefaultRootWindow(d);
   const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
   const Atom ping = XInternAtom(d, "_NET_WM_PING", False);
+  if (argc > 2 && std::strcmp(argv[2], "--close") == 0) {
+    const Atom del = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    if (!kvXsyncTakesPings(d, w, del) || kvXsyncFailed) {
+      XCloseDisplay(d);
+      return 2;
+    }
+    kvXsyncSend(d, w, protocols, del, CurrentTime, 0);
+    const bool failed = kvXsyncFailed;
+    XCloseDisplay(d);
+    return failed ? 2 : 0;
+  }
   if (!kvXsyncTakesPings(d, w, ping) || kvXsyncFailed) {
     XCloseDisplay(d);
     return 2;
@@ -68,17 +99,7 @@ int main(int argc, char** argv) {
   using clock = std::chrono::steady_clock;
   for (int r = 0; r < rounds; ++r) {
     const long stamp = 0x4b560000L + r;
-    XEvent e;
-    std::memset(&e, 0, sizeof e);
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = protocols;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = static_cast<long>(ping);
-    e.xclient.data.l[1] = stamp;
-    e.xclient.data.l[2] = static_cast<long>(w);
-    XSendEvent(d, w, False, NoEventMask, &e);
-    XSync(d, False);
+    kvXsyncSend(d, w, protocols, ping, stamp, static_cast<long>(w));
     if (kvXsyncFailed) {
       XCloseDisplay(d);
       return 2;

@@ -567,6 +567,14 @@ TEST(ScaleBar, LengthsAtEachScale) {
        "1km", "5km"},
       {"tiny step, long max", "step=0.01\nmax=1e12\nscale type=0", 25000, 10, sc_simple, 0, false,
        0, 0, "", ""},
+      // More steps than a double counts one by one: a step taken from the
+      // total no longer changes it.
+      {"max beyond counting", "max=1e63\nscale type=0", 25000, 10, sc_simple, 0, false, 0, 0, "",
+       ""},
+      {"max beyond counting, bar", "max=1e63\nstep=1\nscale type=2", 25000, 10, sc_bar, 400, true,
+       0, 0, "", ""},
+      {"simplest, step beyond counting", "max=1e300\nstep=1e-300", 25000, 10, sc_simplest, 500,
+       true, 0, 0, "", ""},
       {"feet enlarged to 20 mm", "step=10000500\nmax=10005280\nscale type=2", 25000, 10, sc_bar, 0,
        true, 10, 0, "5000ft", "10 miles"},
   };

@@ -10,13 +10,18 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "foundation/r_base.h"
 #include "page/model/r_docConvert.h"
 #include "page/model/r_furniture.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dib.h"
 #include "platform/imaging/image_codec.h"
+#include "styles/r_emf.h"
 #include "tests/common/kvtest.h"
+#include "tests/page/model/metafile_samples.h"
 #include "tests/styles/zq3_fixtures.h"
 
 using namespace korvane;
@@ -123,6 +128,28 @@ public:
   }
   std::string dir, runs, old;
 };
+
+// Runs `draw` in a child process; the growth of its peak resident size in
+// MB, or -1 when the child failed.
+template <class F> long metaChildPeakMb(F&& draw) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    const long before = kvmeta::peakKb();
+    draw();
+    const long grown = (kvmeta::peakKb() - before) / 1024;
+    _exit(write(fds[1], &grown, sizeof grown) == sizeof grown ? 0 : 3);
+  }
+  close(fds[1]);
+  long grown = -1;
+  if (read(fds[0], &grown, sizeof grown) != sizeof grown) grown = -1;
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? grown : -1;
+}
 
 } // namespace
 
@@ -299,4 +326,57 @@ TEST(PageMetafile, LibreOfficeRendersADocumentsFirstPage) {
   EXPECT_NEAR(a.top, b.top, 4);
   EXPECT_NEAR(a.right, b.right, 4);
   EXPECT_NEAR(a.bottom, b.bottom, 4);
+}
+
+// A metafile whose header maps one direction far more than the other draws
+// in work bounded by what the clip shows each way, whatever its lines
+// reach: as a small picture, a map symbol, a box on screen and on pages at
+// 300 and 1,200 dpi (the page band by band, as the page output draws it),
+// fitted and at its natural size.
+TEST(PageMetafile, FarDashedLinesInAnisotropicPicturesDrawInBoundedMemory) {
+  struct Mode {
+    const char* id;
+    int32_t w, h; // the bitmap drawn into
+    double ppmm;  // pixels a millimetre of the page
+    TRect inner;  // the box, in page pixels
+    bool bands;   // the page drawn band by band, as the page output does
+    bool symbol;  // played straight into the bitmap
+  };
+  const Mode modes[] = {
+      {"48-pixel picture", 48, 48, 3.78, {0, 0, 48, 48}, false, false},
+      {"60-pixel symbol", 60, 60, 3.78, {0, 0, 60, 60}, false, true},
+      {"box on screen", 800, 600, 3.78, {40, 40, 760, 560}, false, false},
+      {"A4 at 300 dpi", 2480, 1024, 300 / 25.4, {0, 0, 2480, 3508}, true, false},
+      {"A4 at 1,200 dpi", 9921, 1024, 1200 / 25.4, {0, 0, 9921, 14031}, true, false},
+  };
+  for (int k = 0; k < 2; ++k) {
+    TpageMetafile m;
+    m.bytes = kvmeta::fromBase64(kvmeta::kAnisotropicDashed[k]);
+    ASSERT_TRUE(readEmfHeader(m.bytes.data(), m.bytes.size(), m.header)) << k;
+    for (const Mode& mode : modes)
+      for (bool realsize : {false, true}) {
+        if (mode.symbol && realsize) continue;
+        SCOPED_TRACE(std::to_string(m.bytes.size()) + " bytes, " + mode.id +
+                     (realsize ? ", real size" : ", fitted"));
+        const long mb = metaChildPeakMb([&] {
+          Tbitmap bm(mode.w, mode.h);
+          bm.Canvas().Brush.Color = 0xFFFFFF;
+          bm.Canvas().FillRect({0, 0, mode.w, mode.h});
+          if (mode.symbol) {
+            playEnhMetaFile(bm.Canvas(), m.bytes.data(), m.bytes.size(), mode.inner);
+            return;
+          }
+          Tdc* dc = bm.Canvas().Handle();
+          dc->SetGraphicsMode(GM_ADVANCED);
+          const int32_t last = mode.bands ? mode.inner.bottom : 1;
+          for (int32_t top = 0; top < last; top += mode.h) {
+            dc->SetWorldTransform(TxForm{1, 0, 0, 1, 0, -double(top)});
+            drawPageMetafile(bm.Canvas(), m, mode.inner, realsize, mode.ppmm);
+          }
+          dc->SetWorldTransform(TxForm{});
+        });
+        ASSERT_GE(mb, 0) << "the drawing failed";
+        EXPECT_LT(mb, 200);
+      }
+  }
 }

@@ -243,7 +243,9 @@ TEST(SaveFile, CopiesReplaceWholeAndKeepTheOldTargetOnFailure) {
 // of removing its new files, and leaves a running save, a user's file and a
 // link that a note names where they are.
 TEST(SaveRegister, TemporariesAKillLeftAreRemovedWhereverTheyAre) {
-  const std::string reg = kvtest::freshDir("save-register") + "temporaries/";
+  // Every folder of the register's path is made: a home where the window has
+  // never run holds none of them.
+  const std::string reg = kvtest::freshDir("save-register") + "Documents/Korvane/temporaries/";
   const std::string far = kvtest::freshDir("save-register-far");
   setSaveRegister(reg);
   const pid_t child = ::fork();
