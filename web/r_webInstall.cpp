@@ -74,10 +74,22 @@ bool webInstallWordsPosition(const std::string& words, double& Long, double& lat
 
 namespace {
 
+// A lookup waits off the window (main thread only).
+bool webInstallWaiting = false;
+
 // Runs `work` on a thread of its own while the window's thread keeps
 // answering clicks and keys; Escape sets `stop`, which the work's cancel
-// reads. The Escape presses that stopped it are taken.
+// reads. The Escape presses that stopped it are taken. A lookup asked for
+// while another waits is refused at once (stop set, work not run): run
+// inside the first's wait, it would hold the first past its limit until it
+// ended too.
 void webInstallOffTheWindow(const std::function<void()>& work, std::atomic<bool>& stop) {
+  if (webInstallWaiting) {
+    log("what3words: a lookup is already under way; this one is not asked");
+    stop = true;
+    return;
+  }
+  webInstallWaiting = true;
   std::mutex m;
   std::condition_variable cv;
   bool done = false;
@@ -99,6 +111,7 @@ void webInstallOffTheWindow(const std::function<void()>& work, std::atomic<bool>
     if (!stop && cancelRequestedNow()) stop = true;
   }
   worker.join();
+  webInstallWaiting = false;
   if (stop) cancelTaken();
 }
 

@@ -69,6 +69,31 @@ TEST_F(W3wWeb, APositionLookupEndsAtItsLimitOrOnEscape) {
   platform::deleteSecret("what3words key");
 }
 
+// A second lookup asked for while the first waits (the window keeps
+// answering meanwhile) is refused at once without a request, so the first
+// still ends at its own limit.
+TEST_F(W3wWeb, ALookupAskedDuringAnotherIsRefusedAtOnce) {
+  ASSERT_TRUE(platform::storeSecret("what3words key", "K3Y-test"));
+  deploy("what3words = " + srv.base + "/drip/100\nlookup limit = 2\n");
+  int nested = 0;
+  bool nestedOk = true;
+  webWindowTurn() = [&] {
+    if (nested++ > 0) return;
+    double lo = 0, la = 0;
+    nestedOk = webWordsToPosition("filled.count.soap", lo, la);
+  };
+  double lng = 0, lat = 0;
+  EXPECT_FALSE(webWordsToPosition("index.home.raft", lng, lat));
+  webWindowTurn() = nullptr;
+  EXPECT_GT(nested, 0);
+  EXPECT_FALSE(nestedOk);
+  EXPECT_EQ(srv.requests("/drip/100/v3/convert-to-coordinates"), 1);
+  // Once the first has ended, the next is asked again.
+  deploy("what3words = " + srv.base + "\n");
+  EXPECT_TRUE(webWordsToPosition("index.home.raft", lng, lat));
+  platform::deleteSecret("what3words key");
+}
+
 TEST_F(W3wWeb, WithoutAKeyOrAfterAFailureNothingIsAsked) {
   platform::deleteSecret("what3words key");
   Twhat3words none;
