@@ -692,6 +692,7 @@ std::string Tos::GetLocaleChar(LocaleItem item, const std::string& def) const {
 
 void log(const std::string& s) {
   appState().logging = true;
+  if (r_log::ended()) return;
   if (!r_log::log) {
     if (!osExists() && r_log::loggingdir.empty()) return;
     std::string folder = !r_log::loggingdir.empty() ? r_log::loggingdir : os.configdir();

@@ -77,9 +77,27 @@ std::string withSlashLog(std::string s) {
 
 } // namespace
 
+namespace {
+
+// Set as the process ends, just after the program log is freed: static
+// objects freed after it (a settings file saved by its destructor) log
+// nowhere rather than into the freed log.
+bool rLogEnded = false;
+struct TlogEndMark {
+  ~TlogEndMark() { rLogEnded = true; }
+};
+
+} // namespace
+
 namespace r_log {
 
+// Made before the log, so freed just after it.
+TlogEndMark endMark;
 std::unique_ptr<Tlog> log;
+
+bool ended() {
+  return rLogEnded;
+}
 std::string loggingdir;
 std::string logname = "log";
 

@@ -67,6 +67,9 @@ private:
 namespace r_log {
 // The program log; none until init() or the first call of korvane::log.
 extern std::unique_ptr<Tlog> log;
+// True once the process's end has freed the program log: nothing may log
+// into it or make it again.
+bool ended();
 // When not empty, the folder of a log made on first use.
 extern std::string loggingdir;
 // The file name, less ".txt", of a saved log: "log".
