@@ -415,7 +415,10 @@ int runKorvane5(const std::vector<std::string>& params, const std::string& progr
     } else if (std::string why; role == 0 && !Application().ShowsWindows(why)) {
       // No lock is kept: the channel closes as this start ends, so the next
       // start opens a window of its own.
-      std::fprintf(stderr, "korvane5: %s\n", why.c_str());
+      std::fprintf(stderr,
+                   "korvane5: %s\nkorvane5: a script runs without a window: korvane5 --script "
+                   "FILE (korvane5 --help)\n",
+                   why.c_str());
       rc = 1;
     } else if (role == 0) {
       if (!runMainWindow(channel, paramstring, runOptions, programPath, startTime)) rc = 1;
