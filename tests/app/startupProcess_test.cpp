@@ -354,7 +354,9 @@ TEST(StartupProcess, NoDisplayEndsWithTheReasonAndTheNextStartOpensItsWindow) {
     // The way to run without a window is named; with no display at all the
     // program's word comes first, before any of SDL's drivers speaks.
     EXPECT_NE(r.err.find("korvane5 --script FILE"), std::string::npos) << r.err;
-    if (c.display.empty()) EXPECT_EQ(r.err.rfind("korvane5: cannot open", 0), 0u) << r.err;
+    if (c.display.empty()) {
+      EXPECT_EQ(r.err.rfind("korvane5: cannot open", 0), 0u) << r.err;
+    }
     EXPECT_FALSE(processSocketUp(home + "runtime"));
   }
 
