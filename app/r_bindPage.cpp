@@ -13,6 +13,7 @@
 #include "foundation/r_base.h"
 #include "layers/r_layers_stack.h"
 #include "app/r_system.h"
+#include "coords/r_LL.h"
 #include "foundation/r_ini.h"
 #include "layers/r_layer.h"
 #include "layers/ui/r_layerPageData.h"
@@ -170,6 +171,9 @@ void bindProjectPage(Tproject& project, TOxbelForm& form) {
     // The map boxes follow the map view and the project's coordinate system.
     page->projectView = form.view;
     page->epsgCode = pr->layers ? pr->layers->epsgCode : 0;
+    // The view names the system as a redraw names it: a script without a
+    // window prints before any redraw.
+    if (form.view) form.view->projection = projString(pr->projType, page->epsgCode);
     page->projectionCode = pr->projType;
     bindPageTokens(*pr);
     const bool ok = page->doMacro(mr);

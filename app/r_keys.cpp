@@ -61,11 +61,9 @@ bool cursorLongLat(int32_t projType, int32_t epsgCode, double x, double y, doubl
   TlatLong2& ll = getLL2();
   ll.setProj(projType);
   if (projType == p_epsg) ll.setEpsg(epsgCode);
-  const bool held = ll.acceptNonOSTN;
-  ll.acceptNonOSTN = true;
+  TacceptWithoutOstn accept(ll);
   Long = lat = NAN;
   const bool ok = ll.getLL(x, y, Long, lat);
-  ll.acceptNonOSTN = held;
   return ok && std::isfinite(Long) && std::isfinite(lat);
 }
 

@@ -403,10 +403,22 @@ int runKorvane5(const std::vector<std::string>& params, const std::string& progr
       std::fprintf(stderr, "korvane5: the running Korvane did not take the start: %s\n",
                    error.c_str());
       rc = 1;
+    } else if (role == 1) {
+      // The running window is only brought to the front for a file: said
+      // here, where the user typed the command.
+      for (const TstartItem& item : readStartArguments(named))
+        if (!item.script && !item.file.empty())
+          std::fprintf(stderr,
+                       "korvane5: the Korvane window already open was brought to the front; "
+                       "\"%s\" is not opened in it: open it from that window\n",
+                       item.file.c_str());
     } else if (std::string why; role == 0 && !Application().ShowsWindows(why)) {
       // No lock is kept: the channel closes as this start ends, so the next
       // start opens a window of its own.
-      std::fprintf(stderr, "korvane5: %s\n", why.c_str());
+      std::fprintf(stderr,
+                   "korvane5: %s\nkorvane5: a script runs without a window: korvane5 --script "
+                   "FILE (korvane5 --help)\n",
+                   why.c_str());
       rc = 1;
     } else if (role == 0) {
       if (!runMainWindow(channel, paramstring, runOptions, programPath, startTime)) rc = 1;

@@ -563,6 +563,27 @@ private:
   bool fallbackLL(int32_t code, double x, double y, double& Long, double& lat);
 };
 
+// While it lives, the converter takes a British grid position made without
+// the OSTN15 grid, by the datum's own transformation (a few metres out), as
+// a good one: in getLL and validLL. The converter's own choice is back when
+// the guard goes, whatever left the scope.
+class TacceptWithoutOstn {
+public:
+  explicit TacceptWithoutOstn(TlatLong2* c) : fc(c), fheld(c && c->acceptNonOSTN) {
+    if (fc) fc->acceptNonOSTN = true;
+  }
+  explicit TacceptWithoutOstn(TlatLong2& c) : TacceptWithoutOstn(&c) {}
+  ~TacceptWithoutOstn() {
+    if (fc) fc->acceptNonOSTN = fheld;
+  }
+  TacceptWithoutOstn(const TacceptWithoutOstn&) = delete;
+  TacceptWithoutOstn& operator=(const TacceptWithoutOstn&) = delete;
+
+private:
+  TlatLong2* fc;
+  bool fheld;
+};
+
 // The shared objects of the unit, made on first use.
 extern std::unique_ptr<TprojMan> projMan;
 extern std::unique_ptr<TlatLong2> LL2;

@@ -223,8 +223,7 @@ bool TlatLong2::getLL(double x, double y, double& Long, double& lat) {
     return true;
   case p_UKgrid: {
     if (o.getLL(x, y, Long, lat)) return true;
-    const bool accept = acceptNonOSTN;
-    return fallbackLL(27700, x, y, Long, lat) && accept;
+    return fallbackLL(27700, x, y, Long, lat) && acceptNonOSTN;
   }
   case p_irish:
     if (o.getIrishLL(x, y, Long, lat, isNi) || o.getIrishLL(x, y, Long, lat, !isNi)) return true;
@@ -243,7 +242,9 @@ bool TlatLong2::validLL(double Long, double lat) {
   const int32_t c = fProjType;
   if (c == p_UKgrid) {
     double x = 0, y = 0;
-    return Tostn15::BroadlyInRange(Long, lat) && getOstn().getXY(Long, lat, x, y);
+    if (!Tostn15::BroadlyInRange(Long, lat)) return false;
+    if (getOstn().getXY(Long, lat, x, y)) return true;
+    return acceptNonOSTN && fallbackXY(27700, Long, lat, x, y);
   }
   // The Mercator projections reach the poles only at infinity: they are
   // valid to the latitude where the square web map ends.

@@ -201,7 +201,8 @@ double filterDate(const std::string& s) {
   double v = 0;
   if (o.StrToDoubleUK(s, v)) return v;
   if (s.size() < 6) return 0;
-  if (s[4] == '-') return createDateMan().SQLtimeDT(s);
+  TdateValue cell;
+  if (s[4] == '-' || readDateValue(s, cell)) return createDateMan().cellDateTime(s);
   if (s[4] == ' ') {
     std::string rest = s;
     int32_t y = 0, d = 0;

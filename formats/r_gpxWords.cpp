@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "coords/r_LL.h"
@@ -79,11 +80,10 @@ bool TexportWords::lookUp(TgobArray& g, TlatLong2* LL, bool withPolygons) {
   // Without the OSTN15 grid the British and Irish grids convert by the EPSG
   // datum shift, within a few metres: near enough to ask for an address, and
   // said once (every position failed before).
-  const bool heldAccept = LL && LL->acceptNonOSTN;
   const int32_t proj = LL ? LL->projType() : -1;
   const bool shiftOnly =
       LL && (proj == p_UKgrid || proj == p_irish || proj == p_irishtm) && !getOstn().valid();
-  if (LL) LL->acceptNonOSTN = true;
+  std::optional<TacceptWithoutOstn> accept(std::in_place, LL);
   for (int32_t i = 0; i < g.count(); ++i) {
     Tgob* ob = g.getItem(i);
     if (!ob || ob->xy.empty() || ob->xy[0].empty()) continue;
@@ -107,7 +107,7 @@ bool TexportWords::lookUp(TgobArray& g, TlatLong2* LL, bool withPolygons) {
     lng.push_back(x0);
     lat.push_back(y0);
   }
-  if (LL) LL->acceptNonOSTN = heldAccept;
+  accept.reset();
   if (shiftOnly && !index.empty())
     warnings.push_back("the OSTN15 grid is not installed: positions were converted by the EPSG "
                        "datum shift, within a few metres");

@@ -274,6 +274,10 @@ public:
                int32_t& minute, int32_t& second);
   void SQLdate(const std::string& text, double& dt); // defaultdate when impossible
   double SQLtimeDT(const std::string& text);
+  // The date-time of a date cell as the readers and the tables leave it
+  // (readDateValue's forms: "2006/05/17" as GDAL gives a dBase date, "2006
+  // May 17", "17/05/2006"), else of a stamp as SQLtimeDT reads it; 0 for "".
+  double cellDateTime(const std::string& text);
   // "20210305", "2021 Mar 5" or "2021-03-05" to a date-time (defaultdate for
   // an impossible date); false when a part is not a number or the form is
   // none of these.

@@ -457,6 +457,14 @@ double TdateMan::SQLtimeDT(const std::string& text) {
   return j == 0 ? 0 : DateTimeFromJulian(j);
 }
 
+double TdateMan::cellDateTime(const std::string& text) {
+  if (text.empty()) return 0;
+  TdateValue v;
+  if (!readDateValue(text, v)) return SQLtimeDT(text);
+  return EncodeDateTime(v.year, v.month, v.day, v.hour, v.minute, v.second) +
+         v.millisecond / 86400000.0;
+}
+
 bool TdateMan::strToDate(const std::string& text, double& dt) {
   int32_t y = 0, m = 0, d = 0;
   if (text.size() == 8) {

@@ -192,6 +192,8 @@ void TpagePage::doOpenSection(Tcontrol* section) {
   if (s->code == page_tokens) {
     tokensShown = true;
     templatePage->Hide();
+    // The fixed tokens' rows show the values of the project's view.
+    if (TtemplateView* tv = templatePage->tv) tv->prepareTokenView();
     if (tokenpanel) tokenpanel->reenter();
     log(pagePagePlace("page tokens section", s));
     if (tokenPage) log(pagePagePlace("page tokens page", tokenPage));

@@ -33,6 +33,15 @@ namespace {
 
 constexpr int32_t kPrintBlue = 0xFF0000, kPrintRed = 0x0000FF, kPrintGrey = 0x808080;
 
+// The printer's facts into `printer`; the box names the orientation the
+// paper line shows, also without a printer (it stayed unticked beside
+// "(landscape)").
+void printPanelTakePrinter(TprinterInfo& printer, TcheckBox* landBox) {
+  if (!TprintPanel::getPrinter) return;
+  TprintPanel::getPrinter(printer);
+  landBox->setchecked(printer.landscape);
+}
+
 } // namespace
 
 TprintPanel::TprintPanel(Tcontrol* owner) : TZQcontrol(owner) {
@@ -47,7 +56,7 @@ TprintPanel::TprintPanel(Tcontrol* owner) : TZQcontrol(owner) {
   editBut->setCaption(osText().wd("print", "Change or edit printer"));
   landBox = new TcheckBox(this);
   landBox->setcaption(osText().wd("print", "Landscape orientation"));
-  if (getPrinter && getPrinter(printer)) landBox->setchecked(printer.landscape);
+  printPanelTakePrinter(printer, landBox);
   copiesBox = new TcomboBox(this);
   for (int32_t i = 1; i <= 20; ++i) copiesBox->add(std::to_string(i), i);
   dpiBox = new TcomboBox(this);
@@ -72,7 +81,7 @@ void TprintPanel::refreshDpi() {
   printer = TprinterInfo{};
   // The box shows the orientation the paper text names, however the
   // printer was turned since (the page turns it to itself before printing).
-  if (getPrinter && getPrinter(printer)) landBox->setchecked(printer.landscape);
+  printPanelTakePrinter(printer, landBox);
   dpiBox->Clear();
   for (int32_t q : printQualities(printer.dpi)) dpiBox->add(std::to_string(q), q);
   dpi = printQuality(printer.dpi, dpi);
@@ -173,8 +182,14 @@ void TprintPanel::doClick(void* sender) {
   } else if (sender == trimEdit || sender == overLapEdit) {
     takeTrim(static_cast<Tedit*>(sender));
   } else if (sender == editBut) {
-    if (setUpPrinter && setUpPrinter()) {
-      if (getPrinter && getPrinter(printer)) landBox->setchecked(printer.landscape);
+    if (printer.name.empty()) {
+      // Nothing to change: said, where the button opened nothing.
+      lastMessage = osText().wd("print", "No printer is set up") +
+                    ": add a print queue to CUPS (lpadmin, or the desktop's printer settings), "
+                    "then open this section again";
+      yo(lastMessage);
+    } else if (setUpPrinter && setUpPrinter()) {
+      printPanelTakePrinter(printer, landBox);
       refreshDpi();
     }
   } else if (sender == copiesBox) {

@@ -82,6 +82,8 @@ TtemplateView::TtemplateView(Tcontrol* owner) : TZQcontrol(owner) {
 }
 
 TtemplateView::~TtemplateView() {
+  // The token manager outlives this view: it keeps no pointer to its view.
+  if (tokenman && tokenman->view == tokenView.get()) tokenman->view = nullptr;
   if (f && !furnitureOwned) {
     f->pageBm = nullptr;
   }
@@ -562,9 +564,18 @@ void TtemplateView::Paint(Tcanvas& canvas) {
   setproc("");
 }
 
+void TtemplateView::prepareTokenView() {
+  if (f && f->projectView) {
+    tokenView->assign(*f->projectView);
+    // The project's view names the coordinate system of the page's maps.
+    tokenView->projection = f->projectView->projection;
+  }
+  if (tokenman) tokenman->view = tokenView.get();
+}
+
 std::string TtemplateView::doDetoken(const std::string& text) {
   if (!f) return text;
-  if (f->projectView) tokenView->assign(*f->projectView);
+  prepareTokenView();
   std::string out, name;
   bool open = false;
   auto value = [&](const std::string& n) -> std::string {
@@ -582,7 +593,6 @@ std::string TtemplateView::doDetoken(const std::string& text) {
       }
     }
     if (tokenman) tokenman->view = tokenView.get();
-    if (lower == "projection") return std::string();
     if (lower == "scale") {
       if (!mm) return "[scale]";
       if (!(mm->scale > 0)) return "{scale}";

@@ -52,6 +52,9 @@ public:
   // The page model's token filling: "<scale>", "<projection>" and the token
   // manager's names; "<<" gives "<", a token open at the end is dropped.
   std::string doDetoken(const std::string& text);
+  // Points the token manager at this view's token view, which takes the
+  // project view's centre, scale and coordinate system.
+  void prepareTokenView();
   // Text, rich-text and document boxes drawn again so their tokens refresh.
   void updateTextBoxes();
   void Paint(Tcanvas& canvas) override;

@@ -115,8 +115,11 @@ bool TgeoPdf::startPage(const TgeoProjection& pp, double wmm, double hmm, const 
     const double qx = double(W) / wmm, qy = double(H) / hmm; // points per page mm
     auto nx = [&](double v) { return pdfTextString(geopdfNum(v * qx)); };
     auto ny = [&](double v) { return pdfTextString(geopdfNum(v * qy)); };
+    // The frame's corners as a closed ring: its first corner again at the end
+    // (GDAL warned "Non closed ring detected" on the four corners alone).
     d += "/Neatline [ " + nx(f.left) + " " + ny(f.top) + " " + nx(f.right) + " " + ny(f.top) + " " +
-         nx(f.right) + " " + ny(f.bottom) + " " + nx(f.left) + " " + ny(f.bottom) + " ]\n";
+         nx(f.right) + " " + ny(f.bottom) + " " + nx(f.left) + " " + ny(f.bottom) + " " +
+         nx(f.left) + " " + ny(f.top) + " ]\n";
   }
   d += ">>";
   lgi = d;

@@ -72,6 +72,16 @@ bool Tapplication::Initialize() {
 
 bool Tapplication::ShowsWindows(std::string& why) {
   Impl& d = *fimpl;
+  const auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  // No desktop named at all: said at once, before SDL's own drivers print
+  // what they miss on their way to the one that shows nothing.
+  if (!d.initTried && !set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+    why = "cannot open the display (DISPLAY is not set): no desktop to show the window on";
+    return false;
+  }
   const bool video = Initialize();
   const char* driver = video ? SDL_GetCurrentVideoDriver() : nullptr;
   const char* asked = std::getenv("SDL_VIDEODRIVER");

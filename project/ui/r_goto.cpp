@@ -80,11 +80,8 @@ namespace {
 // OSTN15 grid the datum shift's few metres are near enough to show where a
 // position lies (the boxes stayed at 55 N, 0 E).
 bool gotoShownLL(TlatLong2& c, double x, double y, double& lo, double& la) {
-  const bool held = c.acceptNonOSTN;
-  c.acceptNonOSTN = true;
-  const bool ok = c.getLL(x, y, lo, la);
-  c.acceptNonOSTN = held;
-  return ok;
+  TacceptWithoutOstn accept(c);
+  return c.getLL(x, y, lo, la);
 }
 } // namespace
 
@@ -477,6 +474,8 @@ void TgazDlg::refillLatLong() {
 
 void TgazDlg::latLongChanged() {
   const double la = latEdit->angle(), lo = longEdit->angle();
+  // Typed the other way the same datum shift holds as for the boxes shown.
+  TacceptWithoutOstn accept(conv());
   if (!conv().validLL(lo, la)) return;
   long_ = lo;
   lat = la;

@@ -684,7 +684,10 @@ bool TactionPage::applyOneStyle(int32_t sx, int32_t sy) {
   selActBefore(live);
   if (!onApplyStyle(*fg, sx, sy)) return false;
   if (bul) bul->save("apply style");
-  action = 6;
+  // The map is drawn again in the new styles and the selection stays, as the
+  // page shows it (the select tool's outline went while the page still
+  // counted the objects).
+  action = 7;
   if (onRefreshMap) onRefreshMap();
   return true;
 }

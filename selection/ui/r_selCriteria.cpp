@@ -134,6 +134,12 @@ TgobSelectItem::TgobSelectItem(Tcontrol* owner) : TZQcontrol(owner) {
   delBut->onClick = [this](void*) { doClick(delBut); };
   valEdit = new TeditPlus(this);
   valEdit->onChange = [this](void*) { doClick(valEdit); };
+  if (valEdit->edit)
+    valEdit->edit->onKeyDown = [this](Tcontrol&, uint16_t& key, TShiftState shift) {
+      if (key != VK_RETURN && !(key == VK_TAB && !(shift & (ssCtrl | ssAlt)))) return;
+      valEdit->flushChange();
+      if (onApply) onApply(this);
+    };
   valEdit->SetVisible(false);
   (void)click;
   SetBounds(0, 0, osScreen().gp(280), osScreen().gp(52));

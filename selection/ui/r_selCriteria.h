@@ -105,6 +105,8 @@ public:
   int32_t fttype = 3;      // ftInteger
   std::string missingName; // the missing column's name; empty when present
   std::function<void(TgobSelectItem*)> onDelete, onChangeAtt, onChange, onSizechange;
+  // Return or Tab in the value box: the value as typed is to be applied.
+  std::function<void(TgobSelectItem*)> onApply;
 
 protected:
   void Resize() override { doResize(); }

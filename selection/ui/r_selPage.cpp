@@ -714,7 +714,12 @@ void TselPage2::setmanual(TgobArray* picked) {
       if (ob) gsp->fmanual->a.push_back(ob);
   gsp->refreshSelection();
   if (gsp->fmanual->count() > 0 && gsp->fmanual->a[0]) gsp->fmanual->a[0]->state = gob_select;
-  selectDataPage();
+  // Objects picked that the criteria leave out: the criteria show, saying
+  // so, rather than an empty form.
+  if (gsp->picksLeftOut())
+    sidebar->open(2);
+  else
+    selectDataPage();
   setproc("");
 }
 

@@ -132,6 +132,9 @@ public:
   void setInverted(bool value); // as a click: evaluates
   // The count lines shown under the invert box.
   std::vector<std::string> countLines();
+  // Objects were picked on the map and the criteria, evaluated, leave every
+  // one of them out.
+  bool picksLeftOut() const;
   void layout();
   void Paint(Tcanvas& canvas) override;
 

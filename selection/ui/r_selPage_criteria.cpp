@@ -316,6 +316,15 @@ bool TgobSelectPage2::refreshSelection() {
   return true;
 }
 
+bool TgobSelectPage2::picksLeftOut() const {
+  if (!layerG() || fmanual->count() == 0 || invertBox->checked() || refreshBut->Enabled() || !fg ||
+      fg->count() > 0)
+    return false;
+  for (TgobSelectItem* row : a)
+    if (row->colIndex != manual_select && row->missingName.empty()) return true;
+  return false;
+}
+
 std::vector<std::string> TgobSelectPage2::countLines() {
   std::vector<std::string> lines;
   TgobArray* g = layerG();
@@ -331,7 +340,13 @@ std::vector<std::string> TgobSelectPage2::countLines() {
                     osText().wd("select", m == 1 ? "manually selected object from a total of"
                                                  : "manually selected objects from a total of") +
                     " " + std::to_string(total));
-  if (!a.empty()) {
+  if (picksLeftOut()) {
+    // Objects picked on the map that the criteria then leave out: said so,
+    // or a click seems to select nothing.
+    lines.push_back(osText().wd("select", manual == 1
+                                              ? "the object picked does not meet the criteria"
+                                              : "none of the objects picked meets the criteria"));
+  } else if (!a.empty()) {
     const int32_t n = fg ? fg->count() : 0;
     std::string s =
         std::to_string(n) + " " +
@@ -409,6 +424,10 @@ void TgobSelectPage2::bindRow(TgobSelectItem* row) {
     refreshBut->setEnabled(true);
     r->Invalidate();
     Invalidate();
+  };
+  // Return or Tab in a value box runs what waits, as "refresh map" does.
+  row->onApply = [this](TgobSelectItem*) {
+    if (refreshBut->Enabled()) refreshSelection();
   };
   row->onSizechange = [this](TgobSelectItem*) {
     layout();

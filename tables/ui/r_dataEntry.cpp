@@ -176,7 +176,7 @@ const TStrings* TdataField::pickList() const {
 void TdataField::setval(const std::string& value) {
   fvalue = value;
   if (dateBox) {
-    dateBox->setDate(value.empty() ? 0 : createDateMan().SQLtimeDT(value));
+    dateBox->setDate(createDateMan().cellDateTime(value));
     dateBox->Invalidate();
   }
   Resize();
@@ -721,7 +721,7 @@ void TdataEntry::datePicked(TdataField* row, double dt) {
   std::string text = dm.SQLdatestampDT(dt);
   if (row->fcolumn && row->fcolumn->fttype == ftDateTime) {
     // The day picked, at the time of day the value had.
-    const double was = row->fvalue.empty() || row->various ? 0 : dm.SQLtimeDT(row->fvalue);
+    const double was = row->fvalue.empty() || row->various ? 0 : dm.cellDateTime(row->fvalue);
     const double day = std::floor(dt);
     text = dm.SQLtimestampDT(day + (was - std::floor(was)));
   }

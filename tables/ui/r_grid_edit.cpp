@@ -35,7 +35,8 @@ double gridStartDate(const std::string& text) {
   TdateMan& dm = createDateMan();
   // Date-times count days from 30 December 1899.
   if (text.size() < 6) return std::floor(25569.0 + double(std::time(nullptr)) / 86400.0);
-  if (text[4] == '-') return dm.SQLtimeDT(text);
+  TdateValue cell;
+  if (text[4] == '-' || readDateValue(text, cell)) return dm.cellDateTime(text);
   if (text[4] == ' ') {
     TStrings w;
     size_t i = 0;

@@ -256,7 +256,7 @@ addmenu
 entry 330 109
 f=$(win '^Choose file')
 clickin "$f" 300 89
-waitfor "okup $f || { clickin $f 300 89; sleep 1; false; }"
+waitfor "okup $f || { sleep 1; okup $f || clickin $f 300 89; false; }"
 key Escape
 waitfor '! pickershown'
 settle
@@ -267,7 +267,7 @@ waitfor '[ "$(darkin 300 100 200 20)" -gt 20 ] && sidestill'
 entry 330 109
 f=$(win '^Choose file')
 clickin "$f" 300 89
-waitfor "okup $f || { clickin $f 300 89; sleep 1; false; }"
+waitfor "okup $f || { sleep 1; okup $f || clickin $f 300 89; false; }"
 key Return
 waitfor '! pickershown'
 waitfor layered

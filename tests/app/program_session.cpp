@@ -288,10 +288,11 @@ pickok() {
   waitfor "! xdotool search --onlyvisible --name . 2>/dev/null | grep -qx $1"
 }
 # Chooses the file at X Y of the file picker WID and presses OK. The row is
-# clicked again while the picker's OK stays grey.
+# clicked again while the picker's OK stays grey, a second after the last
+# click (two clicks close together are a double-click, which opens the file).
 pickfile() {
   clickin "$1" "$2" "$3"
-  waitfor "okup $1 || { clickin $1 $2 $3; sleep 1; false; }"
+  waitfor "okup $1 || { sleep 1; okup $1 || clickin $1 $2 $3; false; }"
   pickok "$1"
 }
 # Opens the Passive layers section and rests on its "Add a UK basemap library

@@ -123,10 +123,14 @@ TEST(StartupProcess, LaterStartsHandOverToTheRunningWindow) {
       << "the running window did not run the script";
   EXPECT_FALSE(firstEnded);
 
-  // A project only raises the window: it is not opened.
+  // A project only raises the window: it is not opened, and the later start
+  // says so where it was typed, naming the file.
   ASSERT_TRUE(kvtest::writeFile(home + "work/other.geo", "[Project]\ntitle=other\n"));
   const kvtest::ToolResult proj = later({"other.geo"});
   EXPECT_EQ(proj.exitCode, 0) << proj.err;
+  EXPECT_NE(proj.err.find("\"" + home + "work/other.geo\" is not opened"), std::string::npos)
+      << proj.err;
+  EXPECT_EQ(job.err.find("is not opened"), std::string::npos) << job.err;
   EXPECT_TRUE(processWait(
       [&] {
         return kvtest::readFile(session + "log.txt").find("raised by a later start") !=
@@ -328,6 +332,7 @@ TEST(StartupProcess, NoDisplayEndsWithTheReasonAndTheNextStartOpensItsWindow) {
   EXPECT_EQ(h.exitCode, 0) << h.err;
   EXPECT_NE(h.out.find("usage: korvane5 [FILE...]"), std::string::npos) << h.out;
   EXPECT_NE(h.out.find("korvane5 --script FILE"), std::string::npos) << h.out;
+  EXPECT_NE(h.out.find("the other files it names are not opened"), std::string::npos) << h.out;
 
   struct {
     const char* id;
@@ -346,6 +351,12 @@ TEST(StartupProcess, NoDisplayEndsWithTheReasonAndTheNextStartOpensItsWindow) {
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
     EXPECT_NE(r.err.find("cannot open the display " + std::string(c.named)), std::string::npos)
         << r.err;
+    // The way to run without a window is named; with no display at all the
+    // program's word comes first, before any of SDL's drivers speaks.
+    EXPECT_NE(r.err.find("korvane5 --script FILE"), std::string::npos) << r.err;
+    if (c.display.empty()) {
+      EXPECT_EQ(r.err.rfind("korvane5: cannot open", 0), 0u) << r.err;
+    }
     EXPECT_FALSE(processSocketUp(home + "runtime"));
   }
 

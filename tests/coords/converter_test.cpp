@@ -162,6 +162,18 @@ TEST_F(ConverterTest, BritishGridFallsBackToTheDatabase) {
   EXPECT_FALSE(c.getLL(x, y, Long, lat)); // converted but not to be used
   EXPECT_NEAR(Long, -1.5, 1e-7);
   EXPECT_NEAR(lat, 52.5, 1e-7);
+  EXPECT_FALSE(c.validLL(-1.5, 52.5));
+  {
+    // The guard takes such results while it lives, and then refuses them again.
+    TacceptWithoutOstn accept(c);
+    EXPECT_TRUE(c.getLL(x, y, Long, lat));
+    EXPECT_TRUE(c.validLL(-1.5, 52.5));
+    EXPECT_FALSE(c.validLL(10, 52.5)); // off the grid
+    { TacceptWithoutOstn again(c); }
+    EXPECT_TRUE(c.acceptNonOSTN); // an inner guard gives back what it found
+  }
+  EXPECT_FALSE(c.acceptNonOSTN);
+  EXPECT_FALSE(c.getLL(x, y, Long, lat));
   c.acceptNonOSTN = true;
   EXPECT_TRUE(c.getLL(x, y, Long, lat));
   EXPECT_EQ(c.getEpsg().EPSGcode(), 27700);

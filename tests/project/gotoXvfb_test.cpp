@@ -32,7 +32,6 @@ protected:
     epsgDatabasePath() = KV_EPSG_DB;
     ostn = std::make_unique<Tostn15>(kvtest::freshDir("x-no-ostn"));
     getLL2().setProj(p_UKgrid);
-    getLL2().acceptNonOSTN = true;
     view.centrex = 451234;
     view.centrey = 200000;
     view.setscale(2500);
@@ -120,6 +119,7 @@ TEST_F(RealXGoto, typedEastingRefillsAndGoesThere) {
   EXPECT_TRUE(nm.asMarkers);
   EXPECT_EQ(gridRef, units->CoordStr(412345, 200000, u_os6, true));
   double la = 0, lo = 0;
+  TacceptWithoutOstn accept(getLL2());
   ASSERT_TRUE(getLL2().getLL(412345, 200000, lo, la));
   EXPECT_NEAR(lat, la, 1e-9);
 }

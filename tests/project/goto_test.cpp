@@ -97,6 +97,49 @@ TEST_F(GotoDlgTest, TypingXRefillsGridRefAndLatLongAsCs2cs) {
   EXPECT_EQ(dlg.NGedit->text(), ng);
 }
 
+// cs2cs from WGS 84 to the British National Grid: easting, northing.
+bool gtCs2csGrid(double lat, double lon, double& e, double& n) {
+  char in[64];
+  std::snprintf(in, sizeof in, "%.12f %.12f\n", lat, lon);
+  const kvtest::ToolResult r =
+      kvtest::runTool({"cs2cs", "-f", "%.4f", "EPSG:4326", "EPSG:27700"}, in);
+  return r.exitCode == 0 && std::sscanf(r.out.c_str(), "%lf %lf", &e, &n) == 2;
+}
+
+TEST_F(GotoDlgTest, TypedLatitudeAndLongitudeGoWhereCs2csPutsThemWithoutShiftFiles) {
+  KV_NEED_TOOL("cs2cs");
+  if (!std::filesystem::exists(KV_EPSG_DB)) GTEST_SKIP() << "epsg.db was not built";
+  TgazDlg dlg(100, 100, nav_coord, &view);
+  const std::string ng = dlg.NGedit->text();
+  struct Case {
+    const char* id;
+    bool latFirst; // which box is typed last
+    double lat, lon;
+  } cases[] = {{"longitude", false, dlg.lat, -1.36},
+               {"latitude", true, 52.25, -1.36},
+               {"far north", true, 60.75, -0.9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    dlg.latEdit->setangle(c.lat);
+    dlg.longEdit->setangle(c.lon);
+    dlg.doClick(c.latFirst ? dlg.latEdit : dlg.longEdit);
+    double e = 0, n = 0;
+    ASSERT_TRUE(gtCs2csGrid(c.lat, c.lon, e, n));
+    EXPECT_EQ(dlg.xedit->text(), std::to_string(std::lround(e)));
+    EXPECT_EQ(dlg.yedit->text(), std::to_string(std::lround(n)));
+    EXPECT_NEAR(dlg.lat, c.lat, 1e-9);
+    EXPECT_NEAR(dlg.long_, c.lon, 1e-9);
+    // The shared converter still refuses such results elsewhere.
+    EXPECT_FALSE(getLL2().acceptNonOSTN);
+  }
+  EXPECT_EQ(dlg.NGedit->text(), ng);
+  // A place off the grid's land leaves X and Y as they were.
+  const std::string x = dlg.xedit->text();
+  dlg.longEdit->setangle(10);
+  dlg.doClick(dlg.longEdit);
+  EXPECT_EQ(dlg.xedit->text(), x);
+}
+
 TEST_F(GotoDlgTest, EditingLatitudeRefillsXYButNotGridRef) {
   // Shift files of zero shifts make latitudes valid for the grid.
   const std::string flat = kvtest::freshDir("flat-ostn");

@@ -179,6 +179,30 @@ TEST_F(SelActions, RowsFollowTheSelectionTheLayerAndTheSnapshots) {
 // Three of ten deleted leaves seven; undo brings back ten, redo seven; the
 // restore of the previous live layer brings back ten again and is one undo
 // step itself. Under ASan: nothing touches the freed objects.
+// One style applied to the selection: the map is drawn again and the
+// selection stays, as the page counts it (the host cleared the select tool's
+// outline while the page still counted the objects).
+TEST_F(SelActions, ApplyingOneStyleRedrawsAndKeepsTheSelection) {
+  TactionPage& ap = *page->ap;
+  ap.liveTakesStyles = [] { return true; };
+  bool applied = false;
+  ap.onApplyStyle = [&](TgobArray& g, int32_t, int32_t) {
+    for (Tgob* ob : g.a) ob->styleNumber = 3;
+    return applied = true;
+  };
+  std::vector<int32_t> asked;
+  ap.onRefreshMap = [&] { asked.push_back(ap.action); };
+  pick({1, 4});
+  ap.reenter();
+  ASSERT_TRUE(ap.rowEnabled(7));
+  ap.doClick(7, 10, 10, 0);
+  ASSERT_TRUE(applied);
+  EXPECT_EQ(asked, std::vector<int32_t>{7});
+  ASSERT_EQ(page->dp->fg->count(), 2);
+  EXPECT_EQ(page->dp->fg->getItem(0), live->getItem(1));
+  EXPECT_EQ(live->getItem(4)->styleNumber, 3);
+}
+
 TEST_F(SelActions, DeleteIsOneUndoStepAndRestoreBringsTheLayerBack) {
   int refreshes = 0;
   page->onMapAction = [&](TactionPage& a) { refreshes += a.action == 2; };

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "drawing/r_Data.h"
 #include "foundation/r_base.h"
@@ -18,6 +19,7 @@
 #include "foundation/r_date.h"
 #include "tests/platform/vcl/vcl_test_util.h"
 #include "ui/controls/r_edit.h"
+#include "ui/controls/r_edit_pickers.h"
 #include "ui/frame/r_sidePanel.h"
 
 using namespace korvane;
@@ -268,4 +270,44 @@ TEST_F(DataEntryTest, PickListsAndDates) {
   EXPECT_EQ(ob(0)->getcol(day), "2021-03-05");
   de->datePicked(row(fixed), picked);
   EXPECT_EQ(ob(0)->getcol(fixed), "1999-01-01");
+}
+
+// A date box shows the day of the cell in each form the readers leave: GDAL
+// gives a dBase date as "2006/05/17" (the box showed 1 January of the year).
+TEST_F(DataEntryTest, DateBoxesShowTheCellsDayInEveryFormTheReadersLeave) {
+  const int32_t day = g.addColumn("surveyed", "", ftDate);
+  const int32_t when = g.addColumn("seen", "", ftDateTime);
+  TdateMan& dm = createDateMan();
+  struct Case {
+    const char* cell;
+    int32_t y, m, d, h, mi;
+  } cases[] = {{"2006/05/17", 2006, 5, 17, 0, 0},
+               {"2006-05-17", 2006, 5, 17, 0, 0},
+               {"20060517", 2006, 5, 17, 0, 0},
+               {"2006 May 17", 2006, 5, 17, 0, 0},
+               {"17/05/2006", 2006, 5, 17, 0, 0},
+               {"2006/05/17 08:30:00", 2006, 5, 17, 8, 30},
+               {"2006-05-17T08:30:00Z", 2006, 5, 17, 8, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    ob(0)->setcol(day, c.cell);
+    ob(0)->setcol(when, c.cell);
+    de->setGob(ob(0));
+    for (int32_t col : {day, when}) {
+      ASSERT_NE(row(col)->dateBox, nullptr);
+      int32_t y = 0, m = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+      ASSERT_TRUE(dm.DecodeDateTime(row(col)->dateBox->date(), y, m, d, h, mi, s, ms));
+      EXPECT_EQ(std::vector<int32_t>({y, m, d, h, mi}),
+                std::vector<int32_t>({c.y, c.m, c.d, c.h, c.mi}));
+    }
+  }
+  // A day picked keeps the time of day of a cell in GDAL's form.
+  ob(0)->setcol(when, "2006/05/17 08:30:00");
+  de->setGob(ob(0));
+  de->datePicked(row(when), dm.SQLtimeDT("2021-03-05"));
+  EXPECT_EQ(ob(0)->getcol(when).substr(0, 19), "2021-03-05 08:30:00");
+  // An empty cell shows no date.
+  ob(0)->setcol(day, "");
+  de->setGob(ob(0));
+  EXPECT_EQ(row(day)->dateBox->date(), 0);
 }

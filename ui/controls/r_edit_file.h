@@ -87,6 +87,7 @@ public:
   bool editing = false;        // a caption is being edited in place
   bSet filter;                 // file-type codes listed
   TeditEvent onSelect, onDirectory;
+  TeditEvent onOpen; // a double-click on a file row, after its selection
   bool multiSelect = false;
   std::vector<TdirRow> rows;
   int32_t itemIndex = -1; // focused (last selected) row, -1 none

@@ -375,6 +375,9 @@ void TDirList::MouseDown(TMouseButton button, TShiftState shift, int32_t x, int3
     return;
   }
   selectRow(i, false);
+  // The second press of a double-click on a file opens it, as a desktop's
+  // file dialogs do.
+  if ((shift & ssDouble) && i < count() && !rows[i].isDir && onOpen) onOpen(this);
 }
 
 void TDirList::MouseMove(TShiftState shift, int32_t x, int32_t y) {

@@ -438,6 +438,10 @@ void TfilePicker::doShow() {
     dl->Hide();
     dl->multiSelect = multiselect;
     dl->onSelect = [this](void*) { click(dl); };
+    // A double-click on a file is its choice and OK.
+    dl->onOpen = [this](void*) {
+      if (okBut->enabled()) okClicked();
+    };
     dv = new TdirView(this);
     dv->asSave = saveTree;
     dv->withDocs = showDocumentsFolder;

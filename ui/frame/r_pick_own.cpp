@@ -325,6 +325,10 @@ void Tpick::doPreShow() {
     dlg->okbut->onClick = [this](void*) {
       if (dlg->okbut->enabled() && (kind != 3 || takeTypedName())) dlg->ok();
     };
+    // A double-click on a file is its choice and OK.
+    fileList->onOpen = [this](void*) {
+      if (dlg->okbut->onClick) dlg->okbut->onClick(dlg->okbut);
+    };
   }
   stv->asSave = kind == 4;
   stv->Restart();

@@ -342,10 +342,10 @@ void TcoordPanel::convert(int32_t direction) {
     y = osNumbers().StrToDouble(yEdit->text());
     if (XYvalid()) {
       double lo = std::nan(""), la = std::nan("");
-      const bool accept = LL->acceptNonOSTN;
-      LL->acceptNonOSTN = true;
-      LL->getLL(x, y, lo, la);
-      LL->acceptNonOSTN = accept;
+      {
+        TacceptWithoutOstn accept(LL.get());
+        LL->getLL(x, y, lo, la);
+      }
       const bool ok = std::isfinite(lo) && std::isfinite(la);
       markValid(ok);
       if (ok) {

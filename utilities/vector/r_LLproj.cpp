@@ -226,9 +226,7 @@ bool TprojOptions2::saveTo(const std::string& filename) {
       if (foption == 5) selectSystem(T, second);
       // The British grid converts by its Helmert where the shift files are
       // missing, as drawings do.
-      const bool accept = conv.acceptNonOSTN;
-      conv.acceptNonOSTN = true;
-      T.acceptNonOSTN = true;
+      TacceptWithoutOstn accept(conv), acceptT(T);
       TLLbits b;
       b.sLL = foption == 2 ? &T : &conv;
       b.tLL = foption == 2 ? &conv : &T;
@@ -237,7 +235,6 @@ bool TprojOptions2::saveTo(const std::string& filename) {
         b.convert();
         ok = b.saveToFile(filename);
       }
-      conv.acceptNonOSTN = accept;
       if (!ok)
         why = osText().wd("utility", "could not write") + " " + filename +
               (b.err().empty() ? std::string() : ": " + b.err());

@@ -280,8 +280,10 @@ bool systemTakesLL(TlatLong2& ll, double Long, double lat) {
   if (!finiteLLworld(Long, lat)) return false;
   if (!getOstn().valid()) {
     switch (ll.projType()) {
-    case p_UKgrid:
-      return Tostn15::BroadlyInRange(Long, lat);
+    case p_UKgrid: {
+      TacceptWithoutOstn accept(ll);
+      return ll.validLL(Long, lat);
+    }
     case p_irish:
     case p_irishtm:
       return Long > -11 && Long < -5 && lat > 51 && lat < 56;
@@ -336,10 +338,11 @@ bool toLLLLworld(TlatLong2& ll, int32_t type, double x, double y, double& Long, 
     return true;
   }
   double lo = std::nan(""), la = std::nan("");
-  const bool accept = ll.acceptNonOSTN;
-  ll.acceptNonOSTN = true;
-  const bool ok = ll.getLL(x, y, lo, la);
-  ll.acceptNonOSTN = accept;
+  bool ok = false;
+  {
+    TacceptWithoutOstn accept(ll);
+    ok = ll.getLL(x, y, lo, la);
+  }
   if (!ok || !finiteLLworld(lo, la) || lo < -180.000001 || lo > 180.000001 || la < -90 || la > 90)
     return false;
   Long = lo;

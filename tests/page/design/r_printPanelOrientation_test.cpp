@@ -70,3 +70,48 @@ TEST(PrintPanelOrientation, TheBoxFollowsThePrintersOrientation) {
   EXPECT_EQ(panel->printer.paperName, "A4 (landscape)");
   EXPECT_TRUE(panel->landBox->checked());
 }
+
+// Without a printer the box still names the orientation the paper line
+// shows, and "Change or edit printer" says why it has nothing to open.
+TEST(PrintPanelOrientation, WithoutAPrinterTheBoxAndTheEditButtonSayWhatIs) {
+  createOs();
+  Application().Initialize();
+  os.setTempDir(kvtest::freshDir("print-noprinter-tmp"));
+  int setUps = 0;
+  TprintPanel::getPrinter = [](TprinterInfo& p) {
+    p.paperName = "A4 (landscape)";
+    p.paperWidth = 297;
+    p.paperHeight = 210;
+    p.landscape = true;
+    return false;
+  };
+  TprintPanel::setUpPrinter = [&] {
+    ++setUps;
+    return false;
+  };
+  struct Reset {
+    ~Reset() {
+      TprintPanel::getPrinter = nullptr;
+      TprintPanel::setUpPrinter = nullptr;
+    }
+  } reset;
+  Tfurniture page;
+  page.root->fwidth = 297;
+  page.root->fheight = 210;
+  auto form = std::make_unique<Tform>();
+  form->SetBounds(0, 0, 300, 700);
+  TsideBar* bar = new TsideBar(form.get());
+  TsideItem* s = bar->add("Print", 4);
+  TprintPanel* panel = new TprintPanel(form.get());
+  panel->furniture = &page;
+  panel->root = page.root.get();
+  panel->SetBounds(0, 0, 280, panel->Height());
+  panel->si = s;
+  panel->refreshDpi();
+  EXPECT_TRUE(panel->landBox->checked());
+  EXPECT_TRUE(panel->printer.name.empty());
+  panel->doClick(panel->editBut);
+  EXPECT_EQ(setUps, 0);
+  EXPECT_NE(panel->lastMessage.find("No printer is set up"), std::string::npos)
+      << panel->lastMessage;
+}

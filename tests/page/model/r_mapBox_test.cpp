@@ -867,7 +867,7 @@ namespace {
 
 struct MapboxGeo {
   std::vector<double> gcps; // pixel, line, x, y of each
-  std::string wkt, neatline;
+  std::string wkt, neatline, err;
 };
 
 MapboxGeo mapboxGdalinfo(const std::string& file) {
@@ -882,6 +882,7 @@ MapboxGeo mapboxGdalinfo(const std::string& file) {
     if (line.find("NEATLINE=") != std::string::npos) g.neatline = line;
   }
   g.wkt = r.out;
+  g.err = r.err;
   return g;
 }
 
@@ -952,6 +953,7 @@ TEST(GeoPdf, PrintedPagesCarryTheirGround) {
     } else {
       // The map rectangle: 23..217 mm across, 18..162 mm down.
       EXPECT_NE(g.neatline.find("POLYGON"), std::string::npos) << g.wkt.substr(1500);
+      EXPECT_EQ(g.err.find("Non closed ring"), std::string::npos) << g.err;
     }
     // The two ground control points are the page's corners: the page's
     // picture fills the media box of whole points (842 x 595 for the

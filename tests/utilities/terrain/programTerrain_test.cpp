@@ -238,7 +238,7 @@ click 150 156
 waitfor 'grep -q "terrain row 1 1" "$log"'
 f=$(win '^Choose file')
 clickin "$f" 300 89
-waitfor "okup $f || { clickin $f 300 89; sleep 1; false; }"
+waitfor "okup $f || { sleep 1; okup $f || clickin $f 300 89; false; }"
 xdotool keydown ctrl; clickin "$f" 300 107; xdotool keyup ctrl
 shot "$D/two.png"
 pickok "$f"
@@ -296,7 +296,7 @@ click 150 175
 f=$(win '^Choose file')
 # Two types: the list of types above the files; the CSV type, then its file.
 clickin "$f" 400 69
-waitfor "okup $f || { clickin $f 400 148; sleep 1; false; }"
+waitfor "okup $f || { sleep 1; okup $f || clickin $f 400 148; false; }"
 pickok "$f"
 waitfor 'grep -q "spot fields X Y Z" "$log"'
 waitfor 'grep -q "terrain control import at" "$log"'
