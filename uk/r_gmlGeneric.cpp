@@ -48,6 +48,7 @@ TgenericGML::~TgenericGML() = default;
 bool TgenericGML::setname(const std::string& filename) {
   fg.reset();
   fname.clear();
+  fsrs.clear();
   TxmlLite xml;
   if (!xml.setname(filename)) {
     seterr(xml.err());
@@ -70,8 +71,10 @@ bool TgenericGML::setname(const std::string& filename) {
     if (t == xml_End)
       while (!srs.empty() && srs.back().first > xml.currentLevel()) srs.pop_back();
     else if (t == xml_Start && s.find("srsName") != std::string::npos &&
-             xml.hasAtt("srsName", srsName))
+             xml.hasAtt("srsName", srsName)) {
       srs.emplace_back(xml.currentLevel(), gmlLatitudeFirst(srsName));
+      if (fsrs.empty()) fsrs = srsName.substr(0, 200);
+    }
     if (t == xml_End) {
       int32_t k = 0;
       if (name == "gml:Polygon")
@@ -236,6 +239,10 @@ Tgml2::Tgml2(const std::string& filename, TgmlSet allow,
 }
 
 Tgml2::~Tgml2() = default;
+
+std::string Tgml2::srsName() const {
+  return generic ? generic->srsName() : std::string();
+}
 
 void Tgml2::releaseGandFeatures(std::unique_ptr<TgobArray>& g,
                                 std::unique_ptr<TgmlFeatures>& features) {

@@ -291,35 +291,22 @@ TEST_F(MacroHub, AddObjectsAndSaveTheLiveLayer) {
   EXPECT_EQ(mhFilesIn(dir), (std::vector<std::string>{"live.csv", "live.gpkg"}));
   EXPECT_TRUE(hub->success());
 
-  // Every other type goes to the program's export, which writes the whole
-  // drawing; without it, or for the selection alone, the save fails with
-  // its cause and writes nothing.
+  // Every type goes through the one vector writer, which writes the whole
+  // drawing (a shapefile set per object type); a type nothing writes, or
+  // the selection alone in a type that cannot hold it, fails with its cause
+  // and writes nothing.
   struct Case {
     const char* id;
-    bool bound;
     const char* line;
     const char* cause; // empty: success
   };
   const Case cases[] = {
-      {"unbound", false, "filename=live.shp", "cannot be written here: "},
-      {"exported", true, "filename=live.kml", ""},
-      {"refused", true, "filename=live.bmp", "no writer for live.bmp"},
-      {"selection", true, "filename=live.mif|only selected=yes", "the selection alone"},
+      {"shapefile", "filename=live.shp", ""},
+      {"refused", "filename=live.bmp", "this type of file cannot be written here"},
+      {"selection", "filename=live.mif|only selected=yes", "the selection alone"},
   };
-  std::vector<std::string> exported;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    if (c.bound)
-      TmacroHub::exportFile = [&](TgobArray& g, int32_t, const std::string& file,
-                                  std::string& why) {
-        EXPECT_EQ(&g, &live());
-        why = "no writer for " + std::filesystem::path(file).filename().string();
-        if (file.size() < 4 || file.substr(file.size() - 4) != ".kml") return false;
-        exported.push_back(file);
-        return true;
-      };
-    else
-      TmacroHub::exportFile = nullptr;
     std::string line = c.line;
     line.insert(line.find('=') + 1, dir);
     run("command=save live layer|" + line);
@@ -328,9 +315,15 @@ TEST_F(MacroHub, AddObjectsAndSaveTheLiveLayer) {
       EXPECT_NE(hub->err().find(c.cause), std::string::npos) << hub->err();
     }
   }
-  TmacroHub::exportFile = nullptr;
-  EXPECT_EQ(exported, (std::vector<std::string>{dir + "live.kml"}));
-  EXPECT_EQ(mhFilesIn(dir), (std::vector<std::string>{"live.csv", "live.gpkg"}));
+  // the polygon to the name, the point beside it
+  EXPECT_EQ(mhFilesIn(dir),
+            (std::vector<std::string>{"live-points.dbf", "live-points.prj", "live-points.shp",
+                                      "live-points.shx", "live.csv", "live.dbf", "live.gpkg",
+                                      "live.prj", "live.shp", "live.shx"}));
+  for (const char* f : {"live.shp", "live-points.shp"}) {
+    const kvtest::ToolResult info = kvtest::runTool({"ogrinfo", "-ro", "-so", "-al", dir + f});
+    EXPECT_NE(info.out.find("Feature Count: 1"), std::string::npos) << f << info.out;
+  }
 
   // A CSV of a map in degrees keeps a millimetre: 8 decimals.
   layers().epsgCode = 4326;
@@ -568,6 +561,8 @@ TEST_F(MacroHub, RasterLayerFitsTheViewAndStaysOutOfTheLiveLayer) {
   redraws = 0;
   posts = 0;
   ASSERT_TRUE(run("command=move layer to live layer|layer=grid"));
+  EXPECT_FALSE(hub->success());
+  EXPECT_NE(hub->err().find("grid is not a vector layer"), std::string::npos) << hub->err();
   EXPECT_EQ(layers().count(), 1);
   EXPECT_EQ(live().count(), 0);
   EXPECT_EQ(posts, 1);
