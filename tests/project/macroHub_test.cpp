@@ -15,6 +15,7 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "foundation/r_base.h"
+#include "formats/r_GeoPackage.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
@@ -522,6 +523,46 @@ TEST_F(MacroHub, LoadAppendAndClearTheLiveLayer) {
   ASSERT_TRUE(run("command=append layer to live layer|layer=second"));
   EXPECT_EQ(live().count(), 5);
   EXPECT_EQ(layers().count(), 0);
+}
+
+// A GeoPackage layer moves into the live layer with every object of its
+// table, not those of a view's box; a layer whose file cannot be read
+// fails with the cause and leaves both layers as they were.
+TEST_F(MacroHub, AGeoPackageLayerMovesWholeOrNotAtAll) {
+  TgobArray g;
+  g.addColumn("name", "", ftString);
+  for (int32_t i = 0; i < 3; ++i) {
+    const double x = 1000 + i * 5000;
+    const int32_t k =
+        g.add(o_polyGon, TpolyXyValues{{{x, 0}, {x, 100}, {x + 100, 100}, {x + 100, 0}, {x, 0}}});
+    g.getItem(k)->setcol(0, "field " + std::to_string(i));
+  }
+  g.add(o_line, TpolyXyValues{{{0, 0}, {50, 50}}});
+  ASSERT_TRUE(writeGpkg(&g, 27700, dir + "fields.gpkg", false));
+  ASSERT_TRUE(writeGpkg(&g, 27700, dir + "gone.gpkg", false));
+  ASSERT_TRUE(run("command=load live layer|filename=" + mhDotsDrawing(dir + "dots.dra", 2, 0, 0)));
+  ASSERT_GE(layers().add(dir + "fields.gpkg [Polygon_1]"), 0);
+  ASSERT_GE(layers().add(dir + "gone.gpkg [Polygon_1]"), 0);
+  ASSERT_EQ(layers().count(), 2);
+  const std::string fields = layers().getLayer(0)->name, gone = layers().getLayer(1)->name;
+
+  std::filesystem::remove(dir + "gone.gpkg");
+  run("command=move layer to live layer|layer=" + gone);
+  EXPECT_FALSE(hub->success());
+  EXPECT_NE(hub->err().find("gone.gpkg"), std::string::npos) << hub->err();
+  EXPECT_EQ(layers().count(), 2);
+  EXPECT_EQ(live().count(), 2);
+
+  ASSERT_TRUE(run("command=move layer to live layer|layer=" + fields));
+  EXPECT_TRUE(hub->success()) << hub->err();
+  EXPECT_EQ(layers().count(), 1);
+  ASSERT_EQ(live().count(), 3);
+  const int32_t name = live().getColumns().indexOf("name");
+  ASSERT_GE(name, 0);
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(live().getItem(i)->obType(), o_polyGon);
+    EXPECT_EQ(live().getItem(i)->getcol(name), "field " + std::to_string(i));
+  }
 }
 
 TEST_F(MacroHub, GotoLongitudeAndLatitude) {
