@@ -85,6 +85,8 @@ struct TjsonEvent {
   double x, y;
   int32_t depth;
   bool position;
+  double z = 0;
+  bool hasZ = false; // a third number: the position's height
 };
 
 struct TjsonFrame {
@@ -96,7 +98,7 @@ struct TjsonFrame {
   int32_t numbers = 0;     // coordinates: numbers directly inside
   bool nested = false;     // coordinates: an array directly inside
   bool bad = false;        // coordinates: a number out of range
-  double x = 0, y = 0;
+  double x = 0, y = 0, z = 0;
   int32_t firstObject = 0; // containers: the drawing's object count when they opened
   size_t props = 0;        // containers: where their property values begin
   std::string key{};       // properties: the key of the value under way
@@ -115,6 +117,8 @@ public:
   TjsonHandler(TgobArray& g, int32_t maxDepth) : fg(g), fmaxDepth(maxDepth) {}
 
   bool tooDeep = false;
+  int32_t leftOut = 0;   // features that gave no object
+  int32_t flattened = 0; // geometries whose heights vary, drawn flat
 
   // The role a value takes from where it stands.
   TjsonRole roleHere() {
@@ -204,6 +208,7 @@ public:
     if (res.ec != std::errc() || res.ptr != s + len) f.bad = true;
     if (f.numbers == 0) f.x = v;
     if (f.numbers == 1) f.y = v;
+    if (f.numbers == 2) f.z = v;
     f.numbers++;
     return true;
   }
@@ -249,7 +254,11 @@ public:
     const TjsonFrame f = fstack.back();
     fstack.pop_back();
     if (f.role == jrContainer) {
+      const int32_t before = fg.count();
       geometry(f.type, f.events);
+      heights(f.type, f.events, before);
+      // a feature whose geometry is null, empty or gave no object
+      if (f.feature && fg.count() == f.firstObject) ++leftOut;
       fevents.resize(f.events);
       // the feature's properties go to every object its geometry made
       if (fvalues.size() > f.props) {
@@ -288,7 +297,7 @@ public:
     fstack.pop_back();
     if (f.role == jrCoords) {
       if (f.numbers >= 2 && !f.nested && !f.bad)
-        fevents.push_back({f.x, f.y, f.depth, true});
+        fevents.push_back({f.x, f.y, f.depth, true, f.z, f.numbers >= 3});
       else
         fevents.push_back({0, 0, f.depth, false});
     }
@@ -327,6 +336,32 @@ private:
           return true;
       }
     return false;
+  }
+
+  // A geometry's heights: kept as its objects' height when every position
+  // has the same one, else counted as flattened.
+  void heights(int32_t type, size_t from, int32_t firstNew) {
+    if (type == jtNone || fg.count() == firstNew) return;
+    bool any = false, same = true;
+    double z = 0;
+    for (size_t i = from; i < fevents.size(); i++) {
+      const TjsonEvent& e = fevents[i];
+      if (!e.position) continue;
+      if (!e.hasZ) {
+        same = same && !any;
+        continue;
+      }
+      if (any && e.z != z) same = false;
+      z = e.z;
+      any = true;
+    }
+    if (!any) return;
+    if (!same || !std::isfinite(z)) {
+      ++flattened;
+      return;
+    }
+    for (int32_t i = firstNew; i < fg.count(); ++i)
+      if (Tgob* ob = fg.getItem(i)) ob->z = z;
   }
 
   // The objects of one geometry from its coordinate events. Positions stand
@@ -489,7 +524,7 @@ constexpr unsigned kJsonParseFlags = rapidjson::kParseInsituFlag |
 // Runs the reader over `text` (changed in place); false with the cause in
 // `why`. A NUL byte ends the text.
 bool jsonParse(std::string& text, TgobArray& g, int32_t maxDepth, std::string& crs,
-               std::string& why) {
+               TStrings& warnings, std::string& why) {
   jsonMendText(text);
   TjsonHandler h(g, maxDepth);
   rapidjson::InsituStringStream in(text.data());
@@ -497,6 +532,17 @@ bool jsonParse(std::string& text, TgobArray& g, int32_t maxDepth, std::string& c
   const rapidjson::ParseResult r = reader.Parse<kJsonParseFlags>(in, h);
   h.typeColumns();
   crs = h.crsName;
+  warnings.clear();
+  if (h.leftOut > 0)
+    warnings.push_back(
+        std::to_string(h.leftOut) +
+        (h.leftOut == 1 ? " feature without a geometry was" : " features without a geometry were") +
+        " left out");
+  if (h.flattened > 0)
+    warnings.push_back(std::to_string(h.flattened) +
+                       (h.flattened == 1 ? " geometry whose heights vary was"
+                                         : " geometries whose heights vary were") +
+                       " flattened");
   if (r) return true;
   if (r.Code() == rapidjson::kParseErrorDocumentEmpty) return true; // an empty file
   if (h.tooDeep)
@@ -521,7 +567,7 @@ bool Tjson::doImportText(TgobArray& target, std::string_view text) {
   if (text.size() > maxBytes) return seterr("the text is larger than the limit"), guard.fail();
   std::string buf(text);
   std::string why;
-  const bool ok = jsonParse(buf, target, maxDepth, crsName, why);
+  const bool ok = jsonParse(buf, target, maxDepth, crsName, warnings, why);
   target.updateBounds();
   if (!ok) seterr(why);
   return guard.result(ok);
@@ -548,7 +594,7 @@ bool Tjson::doImport(TgobArray& target, const std::string& filename) {
   std::fclose(f);
   if (!readOk) return seterr("cannot read " + filename), guard.fail();
   std::string why;
-  const bool ok = jsonParse(text, target, maxDepth, crsName, why);
+  const bool ok = jsonParse(text, target, maxDepth, crsName, warnings, why);
   target.updateBounds();
   if (!ok) seterr(filename + ": " + why);
   return guard.result(ok);

@@ -46,6 +46,10 @@ public:
   // ("urn:ogc:def:crs:EPSG::27700"); empty when it has none (RFC 7946:
   // WGS 84 longitude and latitude).
   std::string crsName;
+  // What the read could not keep, a line each: features without a geometry
+  // left out, geometries whose heights vary drawn flat (a geometry of one
+  // height keeps it as its objects' height).
+  TStrings warnings;
   uint64_t maxBytes = defaultMaxBytes;
   int32_t maxDepth = defaultMaxDepth;
 };

@@ -251,6 +251,7 @@ bool importRead(int32_t row, const std::string& file, std::unique_ptr<TgobArray>
     Tjson r;
     ok = r.doImport(g, file);
     cause = r.err();
+    notes = r.warnings;
     // without a "crs" member GeoJSON is WGS 84 longitude/latitude (RFC 7946)
     src.epsg = r.crsName.empty() ? 4326 : importEpsgOfName(r.crsName);
     break;
