@@ -45,12 +45,18 @@ std::string mifTrim(const std::string& s) {
   return s.substr(a, b - a);
 }
 
-// A text value in double quotes, inner quotes doubled.
+// A text value in double quotes, inner quotes doubled, a line break as
+// "\n" (as GDAL writes one: a MID row is one line).
 std::string mifQuote(const std::string& s) {
   std::string r = "\"";
-  for (char c : s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
     if (c == '"') r += '"';
-    if (c == '\r' || c == '\n') c = ' ';
+    if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
+    if (c == '\r' || c == '\n') {
+      r += "\\n";
+      continue;
+    }
     r += c;
   }
   return r + "\"";

@@ -522,6 +522,60 @@ TEST_F(VecImport, GeographicSourcesLandWhereGdalPutsThem) {
   }
 }
 
+// Generic GML 3 in a northing-first system (EPSG 3035) and in the British
+// National Grid, as GDAL writes it with URN names, reads with the
+// coordinates GDAL reads.
+TEST_F(VecImport, GmlAxesFollowTheirSystemsEpsgOrder) {
+  KV_NEED_EPSG_DB();
+  if (!toolsVI({"ogr2ogr", "ogrinfo"})) GTEST_SKIP() << "GDAL's tools are not installed";
+  for (const char* code : {"3035", "27700"}) {
+    SCOPED_TRACE(code);
+    const std::string gj = dir + "axes" + code + ".geojson", gml = dir + "axes" + code + ".gml";
+    ASSERT_TRUE(kvtest::writeFile(
+        gj, std::string(R"({"type":"FeatureCollection","crs":{"type":"name","properties":)") +
+                R"({"name":"urn:ogc:def:crs:EPSG::)" + code + R"("}},"features":[)" +
+                R"({"type":"Feature","properties":{},"geometry":{"type":"LineString",)" +
+                R"("coordinates":[[3400000.5,3100000.25],[3400100,3100300]]}}]})"));
+    ogr({"-f", "GML", "-dsco", "FORMAT=GML3", gml, gj});
+    ASSERT_TRUE(section->startImport(vecImport_genericGml, gml, ""))
+        << (messages.empty() ? "" : messages[0]);
+    expectSamePointsVI(drawingPointsVI(*section->g), ogrPointsVI(gml), 1e-6);
+  }
+}
+
+// A text value with a line break keeps it through the import, the drawing
+// file and every writer that holds attributes, as ogr2ogr reads them back
+// (GDAL's own MIF writer turns it into "\n": so does ours).
+TEST_F(VecImport, LineBreaksInTextSurviveEveryWriter) {
+  KV_NEED_EPSG_DB();
+  if (!toolsVI({"ogr2ogr", "ogrinfo"})) GTEST_SKIP() << "GDAL's tools are not installed";
+  const std::string gj = dir + "note.geojson", dra = dir + "note.dra";
+  ASSERT_TRUE(kvtest::writeFile(
+      gj, R"({"type":"FeatureCollection","crs":{"type":"name","properties":{"name":"EPSG:27700"}},)"
+          R"("features":[{"type":"Feature","properties":{"note":"first\nsecond\r\nthird"},)"
+          R"("geometry":{"type":"Point","coordinates":[530000,180000]}}]})"));
+  ASSERT_TRUE(importAndSave(file_geojson, gj, dra));
+  TgobArray g;
+  ASSERT_TRUE(readDraVI(dra, g));
+  ASSERT_EQ(g.count(), 1);
+  EXPECT_EQ(g.getItem(0)->getcol(0), "first\nsecond\nthird");
+  const struct {
+    int32_t type;
+    const char* ext;
+    const char* want; // the value as GDAL's GeoJSON writer escapes it
+  } cases[] = {{file_gpkg, "gpkg", R"("first\nsecond\nthird")"},
+               {file_shp, "shp", R"("first\nsecond\nthird")"},
+               {file_csv, "csv", R"("first\nsecond\nthird")"},
+               {file_mif, "mif", R"("first\\nsecond\\nthird")"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ext);
+    const std::string out = dir + "note." + c.ext;
+    ASSERT_TRUE(exportAs(c.type, dra, 0, 27700, out)) << (messages.empty() ? "" : messages[0]);
+    const kvtest::ToolResult r = kvtest::runTool({"ogr2ogr", "-f", "GeoJSON", "/vsistdout/", out});
+    EXPECT_NE(r.out.find(c.want), std::string::npos) << r.out;
+  }
+}
+
 // Longitude/latitude sources saved in British National Grid hold, point for
 // point, what the converter gives with the OSTN15 shifts, and lie within
 // the few metres of PROJ's transformation (PROJ has no OSTN15 grid here).
