@@ -263,7 +263,7 @@ bool TwriteMif::write(TgobArray& g, const std::string& filename, const std::stri
   decplaces = lc.find("earth projection 1,") != std::string::npos ||
                       lc.find("earth projection 1 ") != std::string::npos
                   ? 8
-                  : 2;
+                  : 3; // grid metres to the millimetre, as the DXF writer gives them
   Tcolumns& cols = g.getColumns();
   // Every text the pair holds, to choose its character set.
   bool latin1 = true;

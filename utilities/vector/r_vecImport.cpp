@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -42,6 +43,33 @@
 namespace korvane {
 
 namespace {
+
+using uchar = unsigned char;
+
+// A reader's cause without the program's own module and class names
+// ("r_xmlLite.TxmlLite.a tag longer than ..." says "a tag longer than ...").
+std::string plainVI(const std::string& cause) {
+  std::string out;
+  out.reserve(cause.size());
+  size_t i = 0;
+  while (i < cause.size()) {
+    // "r_" at a word's start, a name, ".", a class name, "."
+    if (cause.compare(i, 2, "r_") == 0 && (i == 0 || !std::isalnum(uchar(cause[i - 1])))) {
+      size_t j = i + 2;
+      while (j < cause.size() && (std::isalnum(uchar(cause[j])) || cause[j] == '_')) ++j;
+      if (j < cause.size() && cause[j] == '.') {
+        size_t k = j + 1;
+        while (k < cause.size() && (std::isalnum(uchar(cause[k])) || cause[k] == '_')) ++k;
+        if (k > j + 1 && k < cause.size() && cause[k] == '.') {
+          i = k + 1;
+          continue;
+        }
+      }
+    }
+    out += cause[i++];
+  }
+  return out;
+}
 
 std::string invalidVI(const std::string& file, const std::string& cause) {
   return "invalid file: " + file + (cause.empty() ? std::string() : " (" + cause + ")");
@@ -310,6 +338,8 @@ bool importRead(int32_t row, const std::string& file, std::unique_ptr<TgobArray>
   // a source in a geographic system is converted to the target as the
   // longitude/latitude formats are
   if (!src.isLL && importEpsgIsGeographic(src.epsg)) src.isLL = true;
+  cause = plainVI(cause);
+  for (std::string& n : notes) n = plainVI(n);
   if (!ok || gp->count() == 0) {
     if (ok && cause.empty()) cause = "it holds no objects";
     // the reader's own account of what it skipped or where it stopped

@@ -543,6 +543,21 @@ TEST_F(VecImport, GmlAxesFollowTheirSystemsEpsgOrder) {
   }
 }
 
+// What a reader says of a file it stopped in names no class of the program.
+TEST_F(VecImport, ReadersCausesNameNoInternalClass) {
+  const std::string kml = dir + "cut.kml";
+  ASSERT_TRUE(kvtest::writeFile(
+      kml, "<?xml version=\"1.0\"?><kml><Document><Placemark><Point><coordinates>1,2"
+           "</coordinates></Point></Placemark><Placemark><Point><coordinates"));
+  messages.clear();
+  section->startImport(file_kml, kml, "");
+  ASSERT_FALSE(messages.empty());
+  for (const std::string& m : messages) {
+    EXPECT_NE(m.find("the file ends inside a tag"), std::string::npos) << m;
+    EXPECT_FALSE(std::regex_search(m, std::regex("r_[A-Za-z_]+\\.T"))) << m;
+  }
+}
+
 // A text value with a line break keeps it through the import, the drawing
 // file and every writer that holds attributes, as ogr2ogr reads them back
 // (GDAL's own MIF writer turns it into "\n": so does ours).
