@@ -19,6 +19,7 @@
 #include "formats/r_vectorWrite.h"
 #include "formats/r_GeoPackage.h"
 #include "formats/r_csv.h"
+#include "formats/r_shp.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
@@ -461,6 +462,14 @@ bool TmacroHub::doAddLayer() {
                        os.fileDescription(os.getFileType(mr->filename)) + "): " + mr->filename);
       return true;
     }
+    // a shapefile its reader refused would be an empty layer, said nowhere
+    for (const auto& f : layer->a)
+      if (f && f->ftype == file_shp && f->shp && !f->shp->err().empty()) {
+        const std::string why = f->shp->err();
+        layers.delete_(pos);
+        failWith("", "add layer: " + mr->filename + " cannot be read: " + why);
+        return true;
+      }
     Tview* v = mapView();
     if (pos == 0 && layer && v) {
       layer->UpdateBounds();

@@ -233,6 +233,7 @@ TEST(Headless, SaveLiveLayerWritesEveryExportTypeOrFails) {
   ASSERT_EQ(runScript(dir + "osm.script", kvtest::freshDir("home")).exitCode, 0);
   EXPECT_NE(kvtest::readFile(dir + "live.osm").find("<way"), std::string::npos);
 
+  ASSERT_TRUE(kvtest::writeFile(dir + "garbage.shp", std::string(300, 'x')));
   ASSERT_TRUE(kvtest::writeFile(dir + "dem.asc", "ncols 2\nnrows 2\nxllcorner 451000\n"
                                                  "yllcorner 206000\ncellsize 50\n1 2\n3 4\n"));
   struct Case {
@@ -245,6 +246,8 @@ TEST(Headless, SaveLiveLayerWritesEveryExportTypeOrFails) {
        "this type of file cannot be written here"},
       {"not-drawn", "command=add layer\nfilename=" + dir + "dem.asc\n", 1,
        "the layer stack cannot draw files of this type"},
+      {"garbage-shp", "command=add layer\nfilename=" + dir + "garbage.shp\n", 1,
+       "garbage.shp cannot be read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
