@@ -34,17 +34,6 @@ void bindScriptHooks() {
     out.error = r.error;
     return out;
   };
-  // A script's "save live layer" to a type the executor does not write
-  // itself goes through the Vector section's export, in the map's system
-  // (the British National Grid when the stack names none).
-  TmacroHub::exportFile = [](TgobArray& g, int32_t epsgCode, const std::string& file,
-                             std::string& why) {
-    TexportChoice c;
-    c.ftype = osFileTypes().getFileType(file);
-    c.projType = epsgCode <= 0 || epsgCode == 27700 ? 0 : p_epsg;
-    c.epsgcode = epsgCode > 0 ? epsgCode : 27700;
-    return exportDrawing(g, c, file, getLL2(), why);
-  };
   TutilityPage::panelMakers[us_styles] = [](TutilityPage& page, TsideItem& section) -> Tcontrol* {
     auto* p = new TstylesPanel(&section, sysMs);
     p->preview = page.preview;

@@ -1,6 +1,8 @@
 // The Live layer section's panel: its menu, the live layer's save with the
 // previous version kept in its own format, the retrievals and the commands
 // handed to the drawing manager.
+#include "coords/r_LL.h"
+#include "formats/r_vectorWrite.h"
 #include "app/r_livePanel.h"
 
 #include <algorithm>
@@ -533,9 +535,9 @@ bool TlivelayerPanel::save(const std::string& f) {
     log("livesave d");
     return true;
   }
+  // the one vector writer of the script's save and the Vector section's export
   std::string why;
-  const bool ok = lpLowerExt(f) == ".gpkg" ? writeGpkg(&p->live->liveG(), epsg, f, false, &why)
-                                           : SaveVectorFile(p->live->liveG(), epsg, f);
+  const bool ok = writeVectorFile(p->live->liveG(), vectorWriteOfEpsg(epsg), f, getLL2(), why);
   if (!ok) {
     message("cannot save \"" + f + "\"" + (why.empty() ? std::string() : ": " + why));
     return false;

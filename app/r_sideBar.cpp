@@ -1,6 +1,8 @@
 // The Map tab's side bar: construction, section panels, opening and closing,
 // the function-key list, and the project, style, scale, selection and
 // function-key events it routes to the Map tab.
+#include "coords/r_LL.h"
+#include "formats/r_vectorWrite.h"
 #include "app/r_sideBar.h"
 
 #include "app/r_passivePanel.h"
@@ -457,7 +459,11 @@ void TsidePanel::doFkey(int32_t action) {
   case 2: {
     const bool has = project && project->live && !project->live->empty() && recent &&
                      !recent->lastLiveLayer.empty();
-    if (!has || !SaveVectorFile(project->live->liveG(), recent->lastLiveLayer)) beep();
+    std::string why;
+    if (!has || !writeVectorFile(project->live->liveG(),
+                                 vectorWriteOfEpsg(project->layers ? project->layers->epsgCode : 0),
+                                 recent->lastLiveLayer, getLL2(), why))
+      beep();
     return;
   }
   case 3:

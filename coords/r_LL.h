@@ -460,6 +460,9 @@ public:
   static std::string WKTtoList(const std::string& wkt, TStrings& list);
   // The `wkt` column of a code; empty when none.
   std::string getWKT(int32_t code);
+  // Whether the code's first axis is latitude or northing (its EPSG axis
+  // order); false for an unknown code or without the database.
+  bool northFirst(int32_t code);
 
   int32_t wcode = 0; // the code whose shift `w` holds; 0 when none
 

@@ -330,6 +330,17 @@ std::string Tepsg2::getWKT(int32_t code) {
   }
 }
 
+bool Tepsg2::northFirst(int32_t code) {
+  if (!ready()) return false;
+  try {
+    const std::string params = db->getS("epsg", "params", "code=" + std::to_string(code));
+    return params.find("axis order=north") != std::string::npos;
+  } catch (const std::exception& e) {
+    seterr(e.what());
+    return false;
+  }
+}
+
 bool Tepsg2::supported(int32_t code) {
   unsupportedName.clear();
   std::string name;

@@ -301,6 +301,8 @@ Tcolumn* Tcolumns::AddDef(const std::string& definition) {
       c->multiline = createOs().StrAsBool(val);
     else if (key == "picklist name")
       c->pickListName = val;
+    else if (key == "dbfwidth")
+      c->dbfwidth = std::clamp(createOs().StrToInt(val), 0, 254);
   }
   return c;
 }
@@ -388,6 +390,9 @@ std::string Tcolumns::columnDef(int32_t index) const {
   if (c.width != 80) items.push_back("width=" + std::to_string(c.width));
   if (c.multiline) items.push_back("multiline=yes");
   if (!c.pickListName.empty()) items.push_back("picklist name=" + quotedValue(c.pickListName));
+  // an integer column's width tells a 64-bit one (20 digits) from the rest
+  if (c.fttype == ftInteger && c.dbfwidth > 0)
+    items.push_back("dbfwidth=" + std::to_string(c.dbfwidth));
   std::string r;
   for (size_t i = 0; i < items.size(); ++i) {
     if (i) r += ',';

@@ -348,11 +348,14 @@ void Tgob::setcol(int32_t code, const std::string& text) {
     if (code < maxAttributeIndex) {
       TStrings& d = getDataList();
       if (int32_t(d.size()) <= code) d.resize(size_t(code) + 1);
-      // A value holds no raw line break: the stored lists keep one value a line.
-      std::string v = createOs().Bartext(text);
-      // Bartext keeps a lone LF or CR beside CR LF pairs.
-      for (char& c : v)
-        if (c == '\r' || c == '\n') c = '|';
+      // A line break is kept as LF (CR LF and a lone CR become one): the
+      // stored lists end each value with CR LF, which a value then never holds.
+      std::string v;
+      v.reserve(text.size());
+      for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        v += text[i] == '\r' ? '\n' : text[i];
+      }
       // Values holding a comma are stored in double quotes, and so are values
       // that begin and end with one, so that reading takes off exactly the
       // quotes added here.

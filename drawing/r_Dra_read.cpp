@@ -420,6 +420,9 @@ bool TreadDra2::Read(TgobArray& target, const std::string& filename) {
   if (g->fcolumns && g->fcolumns->getcount() > 0) target.getColumns().assign(*g->fcolumns);
   target.highestDataId = std::max(target.highestDataId, g->highestDataId);
   target.projectionDef = g->projectionDef;
+  // every section of the embedded settings comes with the drawing (data
+  // links, context keys of other programs), so that a save keeps them
+  if (g->fini) target.getIni().assign(*g->fini);
   dra::reserveLarge(target.a, fObCount);
   target.setlengthOfArray(int32_t(fObCount));
   // Objects follow each other in the file: read it in large blocks. The

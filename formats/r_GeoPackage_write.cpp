@@ -101,9 +101,12 @@ bool gpkgDateText(const std::string& v, bool withTime, std::string& out) {
   TdateValue d;
   if (!readDateValue(v, d)) return false;
   char buf[64];
+  // a time in UTC keeps its "Z"; one without a zone gains none, as read
+  const size_t last = v.find_last_not_of(' ');
+  const bool utc = last != std::string::npos && (v[last] == 'Z' || v[last] == 'z');
   if (withTime)
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", d.year, d.month, d.day,
-                  d.hour, d.minute, d.second, d.millisecond);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%s", d.year, d.month, d.day,
+                  d.hour, d.minute, d.second, d.millisecond, utc ? "Z" : "");
   else
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
   out = buf;

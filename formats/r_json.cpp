@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 #include <vector>
 
@@ -53,13 +54,39 @@ enum TjsonRole : uint8_t {
   jrFeatures,  // the array of a collection's features, or of a geometry collection's members
   jrCoords,    // an array inside "coordinates"
   jrType,      // the string value of a container's "type"
+  jrCrs,       // the root's "crs" object, and its "properties" object
+  jrCrsName,   // the string value of the crs properties' "name"
+  jrProps,     // a feature's "properties" object
+  jrValue,     // one value of a feature's properties
 };
+
+// The most property columns a drawing takes (its schema holds fewer than 250).
+constexpr int32_t kJsonMostColumns = 249;
+
+// The decimals a number's text needs: its digits after the point less its
+// exponent ("1.25e-07" needs 9), at most 20.
+int32_t jsonDecimals(std::string_view t) {
+  const size_t e = t.find_first_of("eE");
+  const std::string_view mant = t.substr(0, e);
+  const size_t dot = mant.find('.');
+  int32_t places = dot == std::string_view::npos ? 0 : int32_t(mant.size() - dot - 1);
+  if (e != std::string_view::npos) {
+    int32_t x = 0;
+    const std::string_view ex = t.substr(e + 1);
+    const size_t skip = !ex.empty() && ex[0] == '+' ? 1 : 0;
+    std::from_chars(ex.data() + skip, ex.data() + ex.size(), x);
+    places -= std::clamp(x, -400, 400);
+  }
+  return std::clamp(places, 0, 20);
+}
 
 // One coordinate event: a position (at its array depth) or an array closing.
 struct TjsonEvent {
   double x, y;
   int32_t depth;
   bool position;
+  double z = 0;
+  bool hasZ = false; // a third number: the position's height
 };
 
 struct TjsonFrame {
@@ -71,7 +98,18 @@ struct TjsonFrame {
   int32_t numbers = 0;     // coordinates: numbers directly inside
   bool nested = false;     // coordinates: an array directly inside
   bool bad = false;        // coordinates: a number out of range
-  double x = 0, y = 0;
+  double x = 0, y = 0, z = 0;
+  int32_t firstObject = 0; // containers: the drawing's object count when they opened
+  size_t props = 0;        // containers: where their property values begin
+  std::string key{};       // properties: the key of the value under way
+  bool feature = false;    // containers: of type "Feature"
+};
+
+// A property value as read: its key, its kind and its text.
+enum TjsonKind : uint8_t { jkNull, jkBool, jkInteger, jkReal, jkString };
+struct TjsonValue {
+  std::string key, text;
+  TjsonKind kind;
 };
 
 class TjsonHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TjsonHandler> {
@@ -79,13 +117,17 @@ public:
   TjsonHandler(TgobArray& g, int32_t maxDepth) : fg(g), fmaxDepth(maxDepth) {}
 
   bool tooDeep = false;
+  int32_t leftOut = 0;   // features that gave no object
+  int32_t flattened = 0; // geometries whose heights vary, drawn flat
 
   // The role a value takes from where it stands.
   TjsonRole roleHere() {
     if (fstack.empty()) return jrContainer; // the root
     TjsonFrame& f = fstack.back();
     switch (f.role) {
-    case jrContainer: {
+    case jrContainer:
+    case jrCrs:
+    case jrProps: {
       const TjsonRole r = f.next;
       f.next = jrSkip;
       return r;
@@ -114,26 +156,51 @@ public:
     // an array where an object is meant, or the reverse, is passed over
     if ((role == jrContainer && isArray) || ((role == jrFeatures || role == jrCoords) && !isArray))
       f.role = jrSkip;
-    if (role == jrType) f.role = jrSkip;
+    if ((role == jrCrs || role == jrProps) && isArray) f.role = jrSkip;
+    // a nested value of the properties is passed over, as are the strings'
+    // roles where an object or array stands
+    if (role == jrType || role == jrCrsName || role == jrValue) f.role = jrSkip;
     f.events = fevents.size();
+    f.firstObject = fg.count();
+    f.props = fvalues.size();
     fstack.push_back(f);
     return true;
   }
 
-  bool scalar() {
-    roleHere();
+  // The top-level "crs" member's name ("urn:ogc:def:crs:EPSG::27700");
+  // empty when the file has none.
+  std::string crsName;
+  // The property columns in the order first met, with the kinds seen.
+  struct Tcol {
+    std::string name;
+    bool kinds[5] = {};
+    int32_t decimals = 0; // the most a real value needs
+  };
+  std::vector<Tcol> fcols;
+
+  bool scalar(TjsonKind kind, std::string_view text) {
+    if (roleHere() == jrValue) value(kind, text);
     return true;
   }
 
-  bool Null() { return scalar(); }
-  bool Bool(bool) { return scalar(); }
-  bool Int(int) { return scalar(); }
-  bool Uint(unsigned) { return scalar(); }
-  bool Int64(int64_t) { return scalar(); }
-  bool Uint64(uint64_t) { return scalar(); }
-  bool Double(double) { return scalar(); }
+  bool Null() { return scalar(jkNull, {}); }
+  bool Bool(bool b) { return scalar(jkBool, b ? "yes" : "no"); }
+  bool Int(int) { return scalar(jkNull, {}); }
+  bool Uint(unsigned) { return scalar(jkNull, {}); }
+  bool Int64(int64_t) { return scalar(jkNull, {}); }
+  bool Uint64(uint64_t) { return scalar(jkNull, {}); }
+  bool Double(double) { return scalar(jkNull, {}); }
   bool RawNumber(const char* s, rapidjson::SizeType len, bool) {
     const TjsonRole r = roleHere();
+    if (r == jrValue) {
+      const std::string_view t(s, len);
+      // an integer has no point or exponent and fits 64 bits, as GDAL reads it
+      int64_t iv = 0;
+      const auto ir = std::from_chars(s, s + len, iv);
+      const bool integer = ir.ec == std::errc() && ir.ptr == s + len;
+      value(integer ? jkInteger : jkReal, t);
+      return true;
+    }
     if (r != jrCoords) return true;
     TjsonFrame& f = fstack.back();
     double v = 0;
@@ -141,24 +208,44 @@ public:
     if (res.ec != std::errc() || res.ptr != s + len) f.bad = true;
     if (f.numbers == 0) f.x = v;
     if (f.numbers == 1) f.y = v;
+    if (f.numbers == 2) f.z = v;
     f.numbers++;
     return true;
   }
   bool String(const char* s, rapidjson::SizeType len, bool) {
     const TjsonRole r = roleHere();
-    if (r == jrType) fstack.back().type = jsonTypeCode(std::string_view(s, len));
+    if (r == jrType) {
+      fstack.back().type = jsonTypeCode(std::string_view(s, len));
+      fstack.back().feature = std::string_view(s, len) == "Feature";
+    }
+    if (r == jrCrsName) crsName.assign(s, len);
+    if (r == jrValue) value(jkString, std::string_view(s, len));
     return true;
   }
   bool Key(const char* s, rapidjson::SizeType len, bool) {
     TjsonFrame& f = fstack.back();
-    if (f.role != jrContainer) return true;
     const std::string_view k(s, len);
-    f.next = k == "type"          ? jrType
-             : k == "coordinates" ? jrCoords
-             : k == "geometry"    ? jrContainer
-             : k == "features"    ? jrFeatures
-             : k == "geometries"  ? jrFeatures
-                                  : jrSkip;
+    if (f.role == jrCrs) {
+      // {"type":"name","properties":{"name":"..."}}
+      f.next = fstack.size() == 2 && k == "properties" ? jrCrs
+               : fstack.size() == 3 && k == "name"     ? jrCrsName
+                                                       : jrSkip;
+      return true;
+    }
+    if (f.role == jrProps) {
+      f.key.assign(k);
+      f.next = jrValue;
+      return true;
+    }
+    if (f.role != jrContainer) return true;
+    f.next = k == "type"                        ? jrType
+             : k == "coordinates"               ? jrCoords
+             : k == "geometry"                  ? jrContainer
+             : k == "features"                  ? jrFeatures
+             : k == "geometries"                ? jrFeatures
+             : k == "properties"                ? jrProps
+             : k == "crs" && fstack.size() == 1 ? jrCrs
+                                                : jrSkip;
     return true;
   }
   bool StartObject() { return push(roleHere(), false); }
@@ -167,17 +254,50 @@ public:
     const TjsonFrame f = fstack.back();
     fstack.pop_back();
     if (f.role == jrContainer) {
+      const int32_t before = fg.count();
       geometry(f.type, f.events);
+      heights(f.type, f.events, before);
+      // a feature whose geometry is null, empty or gave no object
+      if (f.feature && fg.count() == f.firstObject) ++leftOut;
       fevents.resize(f.events);
+      // the feature's properties go to every object its geometry made
+      if (fvalues.size() > f.props) {
+        if (f.feature)
+          for (int32_t i = f.firstObject; i < fg.count(); ++i)
+            if (Tgob* ob = fg.getItem(i))
+              for (size_t v = f.props; v < fvalues.size(); ++v) setValue(*ob, fvalues[v]);
+        fvalues.resize(f.props);
+      }
     }
     return true;
+  }
+
+  // Gives each property column the type its values share, as GDAL does:
+  // integers (64-bit when one needs it), reals where integers and reals
+  // mix, booleans alone, else text; a column of nulls only is text.
+  void typeColumns() {
+    Tcolumns& cols = fg.getColumns();
+    for (const Tcol& c : fcols) {
+      const int32_t at = cols.indexOf(c.name);
+      if (at < 0) continue;
+      Tcolumn* col = cols.getitem(at);
+      const bool b = c.kinds[jkBool], i = c.kinds[jkInteger], r = c.kinds[jkReal],
+                 t = c.kinds[jkString];
+      col->settype(t || (b && (i || r)) || (!b && !i && !r) ? ftString
+                   : b                                      ? ftBoolean
+                   : r                                      ? ftFloat
+                                                            : ftInteger);
+      if (col->fttype == ftInteger && wideInteger(at)) col->dbfwidth = 20;
+      // a real column shows as many decimals as its values need, 2 at least
+      if (col->fttype == ftFloat) col->decplaces = std::max(2, c.decimals);
+    }
   }
   bool EndArray(rapidjson::SizeType) {
     const TjsonFrame f = fstack.back();
     fstack.pop_back();
     if (f.role == jrCoords) {
       if (f.numbers >= 2 && !f.nested && !f.bad)
-        fevents.push_back({f.x, f.y, f.depth, true});
+        fevents.push_back({f.x, f.y, f.depth, true, f.z, f.numbers >= 3});
       else
         fevents.push_back({0, 0, f.depth, false});
     }
@@ -185,6 +305,65 @@ public:
   }
 
 private:
+  void value(TjsonKind kind, std::string_view text) {
+    const TjsonFrame& f = fstack.back();
+    if (f.role != jrProps || f.key.empty()) return;
+    fvalues.push_back({f.key, std::string(text), kind});
+    size_t c = 0;
+    while (c < fcols.size() && fcols[c].name != f.key) ++c;
+    if (c == fcols.size()) fcols.push_back({f.key});
+    fcols[c].kinds[kind] = true;
+    if (kind == jkReal) fcols[c].decimals = std::max(fcols[c].decimals, jsonDecimals(text));
+  }
+  void setValue(Tgob& ob, const TjsonValue& v) {
+    Tcolumns& cols = fg.getColumns();
+    int32_t at = cols.indexOf(v.key);
+    if (at < 0) {
+      if (cols.count() >= kJsonMostColumns) return;
+      cols.Add(ftString, v.key);
+      at = cols.count() - 1;
+    }
+    if (v.kind != jkNull) ob.setcol(at, v.text);
+  }
+  // Whether a column's integers go beyond 32 bits.
+  bool wideInteger(int32_t at) {
+    for (int32_t i = 0; i < fg.count(); ++i)
+      if (Tgob* ob = fg.getItem(i)) {
+        const std::string v = ob->getcol(at);
+        int64_t n = 0;
+        if (!v.empty() && std::from_chars(v.data(), v.data() + v.size(), n).ec == std::errc() &&
+            (n > std::numeric_limits<int32_t>::max() || n < std::numeric_limits<int32_t>::min()))
+          return true;
+      }
+    return false;
+  }
+
+  // A geometry's heights: kept as its objects' height when every position
+  // has the same one, else counted as flattened.
+  void heights(int32_t type, size_t from, int32_t firstNew) {
+    if (type == jtNone || fg.count() == firstNew) return;
+    bool any = false, same = true;
+    double z = 0;
+    for (size_t i = from; i < fevents.size(); i++) {
+      const TjsonEvent& e = fevents[i];
+      if (!e.position) continue;
+      if (!e.hasZ) {
+        same = same && !any;
+        continue;
+      }
+      if (any && e.z != z) same = false;
+      z = e.z;
+      any = true;
+    }
+    if (!any) return;
+    if (!same || !std::isfinite(z)) {
+      ++flattened;
+      return;
+    }
+    for (int32_t i = firstNew; i < fg.count(); ++i)
+      if (Tgob* ob = fg.getItem(i)) ob->z = z;
+  }
+
   // The objects of one geometry from its coordinate events. Positions stand
   // at depth 1 (Point), 2 (LineString, MultiPoint), 3 (Polygon,
   // MultiLineString) or 4 (MultiPolygon); a closing array one level up ends
@@ -232,6 +411,7 @@ private:
   int32_t fmaxDepth;
   std::vector<TjsonFrame> fstack;
   std::vector<TjsonEvent> fevents;
+  std::vector<TjsonValue> fvalues; // the properties of the features open
 };
 
 // Whether the number of `t` from `i` (outside strings) is one the parser
@@ -343,12 +523,26 @@ constexpr unsigned kJsonParseFlags = rapidjson::kParseInsituFlag |
 
 // Runs the reader over `text` (changed in place); false with the cause in
 // `why`. A NUL byte ends the text.
-bool jsonParse(std::string& text, TgobArray& g, int32_t maxDepth, std::string& why) {
+bool jsonParse(std::string& text, TgobArray& g, int32_t maxDepth, std::string& crs,
+               TStrings& warnings, std::string& why) {
   jsonMendText(text);
   TjsonHandler h(g, maxDepth);
   rapidjson::InsituStringStream in(text.data());
   rapidjson::Reader reader;
   const rapidjson::ParseResult r = reader.Parse<kJsonParseFlags>(in, h);
+  h.typeColumns();
+  crs = h.crsName;
+  warnings.clear();
+  if (h.leftOut > 0)
+    warnings.push_back(
+        std::to_string(h.leftOut) +
+        (h.leftOut == 1 ? " feature without a geometry was" : " features without a geometry were") +
+        " left out");
+  if (h.flattened > 0)
+    warnings.push_back(std::to_string(h.flattened) +
+                       (h.flattened == 1 ? " geometry whose heights vary was"
+                                         : " geometries whose heights vary were") +
+                       " flattened");
   if (r) return true;
   if (r.Code() == rapidjson::kParseErrorDocumentEmpty) return true; // an empty file
   if (h.tooDeep)
@@ -373,7 +567,7 @@ bool Tjson::doImportText(TgobArray& target, std::string_view text) {
   if (text.size() > maxBytes) return seterr("the text is larger than the limit"), guard.fail();
   std::string buf(text);
   std::string why;
-  const bool ok = jsonParse(buf, target, maxDepth, why);
+  const bool ok = jsonParse(buf, target, maxDepth, crsName, warnings, why);
   target.updateBounds();
   if (!ok) seterr(why);
   return guard.result(ok);
@@ -400,7 +594,7 @@ bool Tjson::doImport(TgobArray& target, const std::string& filename) {
   std::fclose(f);
   if (!readOk) return seterr("cannot read " + filename), guard.fail();
   std::string why;
-  const bool ok = jsonParse(text, target, maxDepth, why);
+  const bool ok = jsonParse(text, target, maxDepth, crsName, warnings, why);
   target.updateBounds();
   if (!ok) seterr(filename + ": " + why);
   return guard.result(ok);

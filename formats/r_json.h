@@ -3,13 +3,15 @@
 // Feature or a bare Geometry as points, lines and polygons of a drawing,
 // longitude as x and latitude as y, without conversion; a multi geometry
 // gives one object per member, and so does each member of a geometry
-// collection (nested ones too). The file is parsed as JSON (RFC 8259) in one
-// streaming pass with caps on its size and nesting; properties, ids, boxes
-// and coordinate system members are passed over, so a "geometry" inside a
-// property never starts a geometry. A value the reader does not use cannot
-// refuse the file: an escaped lone surrogate reads as U+FFFD, and a number
-// beyond the range of a double is no value (where it is a coordinate, its
-// position is left out).
+// collection (nested ones too). Each feature's scalar properties become
+// attribute columns of every object its geometry makes, typed as GDAL types
+// them (integer, 64-bit integer, real, boolean, text); nested property
+// values are passed over. The file is parsed as JSON (RFC 8259) in one
+// streaming pass with caps on its size and nesting; ids, boxes and other
+// members are passed over, so a "geometry" inside a property never starts a
+// geometry. The name of an old-style top-level "crs" member is kept. A value the reader does not
+// use cannot refuse the file: an escaped lone surrogate reads as U+FFFD, and a number beyond the
+// range of a double is no value (where it is a coordinate, its position is left out).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +42,14 @@ public:
   bool saveTo(const std::string& filename);       // the own drawing as a drawing file
 
   std::unique_ptr<TgobArray> g; // the reader's own drawing
+  // The top-level "crs" member's name as the file gives it
+  // ("urn:ogc:def:crs:EPSG::27700"); empty when it has none (RFC 7946:
+  // WGS 84 longitude and latitude).
+  std::string crsName;
+  // What the read could not keep, a line each: features without a geometry
+  // left out, geometries whose heights vary drawn flat (a geometry of one
+  // height keeps it as its objects' height).
+  TStrings warnings;
   uint64_t maxBytes = defaultMaxBytes;
   int32_t maxDepth = defaultMaxDepth;
 };

@@ -45,12 +45,18 @@ std::string mifTrim(const std::string& s) {
   return s.substr(a, b - a);
 }
 
-// A text value in double quotes, inner quotes doubled.
+// A text value in double quotes, inner quotes doubled, a line break as
+// "\n" (as GDAL writes one: a MID row is one line).
 std::string mifQuote(const std::string& s) {
   std::string r = "\"";
-  for (char c : s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
     if (c == '"') r += '"';
-    if (c == '\r' || c == '\n') c = ' ';
+    if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
+    if (c == '\r' || c == '\n') {
+      r += "\\n";
+      continue;
+    }
     r += c;
   }
   return r + "\"";
@@ -257,7 +263,7 @@ bool TwriteMif::write(TgobArray& g, const std::string& filename, const std::stri
   decplaces = lc.find("earth projection 1,") != std::string::npos ||
                       lc.find("earth projection 1 ") != std::string::npos
                   ? 8
-                  : 2;
+                  : 3; // grid metres to the millimetre, as the DXF writer gives them
   Tcolumns& cols = g.getColumns();
   // Every text the pair holds, to choose its character set.
   bool latin1 = true;

@@ -26,7 +26,7 @@ public:
   // files are then left as they were.
   bool write(TgobArray& g, const std::string& filename, const std::string& projectionStr);
 
-  int32_t decplaces = 2; // set by write: 8 for longitude/latitude clauses, else 2
+  int32_t decplaces = 3; // set by write: 8 for longitude/latitude clauses, else 3
 };
 
 class TreadMif : public TzqObject {

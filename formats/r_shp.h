@@ -255,11 +255,14 @@ bool GetVectors(TgobArray& g, const std::string& filename);
 // The same into a new drawing made into g (the caller owns it); for other
 // types g is left as it was.
 bool GetVectorFile(std::unique_ptr<TgobArray>& g, const std::string& filename);
-// Saves g as a drawing file, or as up to three shapefile sets split by type
-// (polygons to the name, lines to "-lines.shp", points to "-points.shp"
-// unless they are the only type). EPSG 27700 gives the British National Grid
-// ".prj", another positive code its WKT, 0 none. False when nothing could be
-// written or a set failed (cause in g's err()).
+// Saves g in EPSG `epsgCode` through the one vector writer (writeVectorFile)
+// by the type of the name: a drawing file, up to three shapefile sets split
+// by type (polygons to the name, lines to "-lines.shp", points to
+// "-points.shp" unless they are the only type), a GeoPackage, KML, GPX and
+// the rest. EPSG 27700 gives the British National Grid ".prj", another
+// positive code its WKT, 0 none (the drawing then taken to be in the
+// British National Grid for the longitude/latitude formats). False when
+// nothing could be written or a set failed (cause in g's err()).
 bool SaveVectorFile(TgobArray& g, int32_t epsgCode, const std::string& filename);
 bool SaveVectorFile(TgobArray& g, const std::string& filename);
 

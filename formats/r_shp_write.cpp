@@ -35,6 +35,7 @@
 #include "drawing/r_Dra.h"
 #include "formats/r_formats_internal.h"
 #include "formats/r_shp_internal.h"
+#include "formats/r_vectorWrite.h"
 #include "foundation/r_base.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/pl_save.h"
@@ -240,17 +241,31 @@ TdbfWriter::Field shpFieldOf(const Tcolumn& c, const std::vector<Tgob*>& obs, in
     if (size_t(col) < ob->fdataList.size()) {
       const std::string v = shpValue(*ob, col);
       if (v.empty()) continue;
-      double d = 0;
       const char* b = v.data() + (v[0] == '+' ? 1 : 0);
-      if (std::from_chars(b, v.data() + v.size(), d).ec != std::errc() || !std::isfinite(d))
+      const char* e = v.data() + v.size();
+      // a whole number is written as it stands (the table writer keeps
+      // every digit): its digits, not those of the nearest double
+      int64_t i = 0;
+      const auto ir = std::from_chars(b, e, i);
+      if (dec == 0 && ir.ec == std::errc() && ir.ptr == e && b != e) {
+        need = std::max(need, shpDigits(i));
         continue;
-      // rounded to the decimals, as the value will be written
+      }
+      double d = 0;
+      if (std::from_chars(b, e, d).ec != std::errc() || !std::isfinite(d)) continue;
+      // rounded to the decimals, as the value will be written; beyond 64
+      // bits the digits of its whole part (1e21 has 22)
       const double a = std::abs(d) + 0.5 * std::pow(10.0, -dec);
-      const int32_t digits = a < 9e18 ? shpDigits(int64_t(a)) : 20;
+      const int32_t digits =
+          a < 9e18 ? shpDigits(int64_t(a)) : int32_t(std::floor(std::log10(a))) + 1;
       need = std::max(need, (d < 0 ? 1 : 0) + digits + (dec ? dec + 1 : 0));
     }
-  // 9 digits: GDAL reads a wider whole-number field as a 64-bit one
-  const int32_t base = read ? c.dbfwidth : whole ? 9 : std::max(16, dec + 3);
+  // 9 digits: GDAL reads a wider whole-number field as a 64-bit one, and one
+  // of 19 digits or more as a real; a 64-bit column (20 wide) takes the 18
+  // digits GDAL gives one
+  const int32_t base = read    ? (whole && c.dbfwidth >= 19 ? 18 : c.dbfwidth)
+                       : whole ? 9
+                               : std::max(16, dec + 3);
   f.width = std::min<int32_t>(254, std::max(base, need));
   f.decimals = std::min(dec, std::max(0, f.width - 2));
   return f;
@@ -675,37 +690,14 @@ bool TwriteSHP::Write(TgobArray& g, int32_t obtype, const std::string& filename,
 // ---------------------------------------------------------------------------
 
 bool SaveVectorFile(TgobArray& g, int32_t epsgCode, const std::string& filename) {
-  const int32_t type = shpTypeOfName(filename);
-  if (type == file_dra) {
-    TwriteDra w;
-    if (w.write(g, filename)) return true;
-    g.seterr(w.err());
-    return false;
-  }
-  if (type != file_shp) return false;
-  int32_t points = 0, lines = 0, polys = 0;
-  for (const Tgob* ob : g.a) {
-    if (!ob) continue;
-    points += ob->fobtype == o_point;
-    lines += ob->fobtype == o_line;
-    polys += ob->fobtype == o_polyGon;
-  }
-  const std::string stem = filename.size() > 4 ? filename.substr(0, filename.size() - 4) : filename;
-  auto one = [&](int32_t obtype, const std::string& name) {
-    TwriteSHP w;
-    w.epsgCode = epsgCode;
-    w.isUK = epsgCode == 27700;
-    if (w.Write(g, obtype, name)) return true;
-    g.seterr(w.err());
-    return false;
-  };
-  bool ok = true;
-  // an empty drawing is still saved: a set without records, with its fields
-  if (points + lines + polys == 0) return one(0, filename);
-  if (polys > 0) ok = one(o_polyGon, filename) && ok;
-  if (lines > 0) ok = one(o_line, polys > 0 ? stem + "-lines.shp" : filename) && ok;
-  if (points > 0) ok = one(o_point, polys + lines > 0 ? stem + "-points.shp" : filename) && ok;
-  return ok;
+  // the one writer, which splits a shapefile by object type
+  TvectorWrite c = vectorWriteOfEpsg(epsgCode);
+  c.lowerCase = false;
+  c.shpPrj = epsgCode > 0;
+  std::string why;
+  if (writeVectorFile(g, c, filename, getLL2(), why)) return true;
+  g.seterr(why);
+  return false;
 }
 
 bool SaveVectorFile(TgobArray& g, const std::string& filename) {

@@ -153,6 +153,12 @@ std::string xmlEscape(std::string_view text) {
     case '\'':
       out += "&apos;";
       break;
+    case '\n': // kept in attribute values too, where a raw one reads as a blank
+      out += "&#10;";
+      break;
+    case '\r':
+      out += "&#13;";
+      break;
     default:
       out.push_back(c);
     }

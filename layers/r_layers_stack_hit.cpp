@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "coords/r_LL.h"
+#include "formats/r_vectorWrite.h"
 #include "drawing/r_Data.h"
 #include "formats/r_GeoPackage.h"
 #include "formats/r_shp.h"
@@ -132,10 +134,9 @@ int32_t Tlayers::SaveLiveAsLayer(const std::string& filename) {
     guard.fail();
     return -1;
   }
+  // the one vector writer of every save of a drawing
   std::string why;
-  const bool written = osFileTypes().getFileType(filename) == file_gpkg
-                           ? writeGpkg(live, epsgCode, filename, false, &why)
-                           : SaveVectorFile(*live, epsgCode, filename);
+  const bool written = writeVectorFile(*live, vectorWriteOfEpsg(epsgCode), filename, getLL2(), why);
   // A file that was not written must not be added: an older file of that name
   // would become the layer.
   if (!written) {

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
@@ -142,24 +145,56 @@ void Tlivelayer::load(TgobArray& source) {
   centre();
 }
 
-void Tlivelayer::doload(Tlayer& layer, bool appending) {
-  TgobArray& g = liveG();
-  if (!appending) g.clearObjects();
+bool Tlivelayer::doload(Tlayer& layer, bool appending, std::string* why) {
+  // Every file is read whole before the live drawing changes: a file that
+  // cannot be read leaves it as it was.
+  std::vector<std::unique_ptr<TgobArray>> read;
   for (auto& f : layer.a) {
     if (!f) continue;
-    TgobArray temp;
+    auto temp = std::make_unique<TgobArray>();
+    std::string cause;
     bool ok = false;
-    if (layer.ftype == file_dra) {
+    if (f->ftype == file_dra) {
+      // drawing files, and DXF files through their converted drawing
       TreadDra2 rd;
-      ok = rd.Read(temp, f->filename());
-    } else if (layer.ftype == file_shp) {
+      ok = rd.Read(*temp, f->fdrawName.empty() ? f->filename() : f->fdrawName);
+      cause = rd.err();
+    } else if (f->ftype == file_shp) {
       TReadShp rd;
-      ok = rd.Read(temp, f->filename());
+      ok = rd.Read(*temp, f->filename());
+      cause = rd.err();
+    } else if (f->ftype == file_gpkg) {
+      // the layer's table, all of it, not the objects of the view's box
+      int32_t epsg = 0;
+      TStrings names{f->ftable};
+      ok = !f->ftable.empty() && getGpkg(*temp, epsg, f->filename(), &names, nullptr);
+      cause = f->ftable.empty() ? "the layer names no table" : temp->err();
+    } else if (TgobArray* held = f->getg()) {
+      // kinds read whole into the layer's own drawing (GPX, CSV)
+      temp->getColumns().assign(held->getColumns());
+      temp->append(*held, true, false);
+      ok = true;
+    } else {
+      cause = "objects of this kind of layer cannot be moved";
     }
-    if (ok) g.append(temp, true, false);
+    if (!ok) {
+      if (why)
+        *why = "cannot move " + f->filename() + " to the live layer" +
+               (cause.empty() ? std::string() : ": " + cause);
+      return false;
+    }
+    read.push_back(std::move(temp));
+  }
+  TgobArray& g = liveG();
+  if (!appending) g.clearObjects();
+  for (auto& temp : read) {
+    // columns the live drawing lacks come with the objects
+    g.columns().Merge(temp->columns());
+    g.append(*temp, true, false);
   }
   afterLoad();
   centre();
+  return true;
 }
 
 void Tlivelayer::savetoIni(const std::string& group, TZQini& ini) {

@@ -60,18 +60,22 @@ public:
   // drawing the file is loaded instead. Another type shows "\"name\" not
   // found" and appends nothing.
   void append(const std::string& filename);
-  void append(Tlayer& layer) { doload(layer, true); }
+  bool append(Tlayer& layer, std::string* why = nullptr) { return doload(layer, true, why); }
   // Appends the objects of g with their values (missing columns added).
   void append(TgobArray& g);
   // Replaces the live drawing by a GeoPackage's feature tables, a drawing
   // file or a shapefile; other types leave it. Then centres the view.
   void load(const std::string& filename);
-  void load(Tlayer& layer) { doload(layer, false); }
+  bool load(Tlayer& layer, std::string* why = nullptr) { return doload(layer, false, why); }
   // The live drawing becomes a copy of g; centres the view.
   void load(TgobArray& g);
-  // Appends (or, without `append`, replaces by) every file of a drawing-file
-  // or shapefile layer; other layers add nothing. Centres the view.
-  void doload(Tlayer& layer, bool append);
+  // Appends (or, without `append`, replaces by) the objects of every file
+  // of a vector layer (drawing files, DXF through its drawing, shapefiles,
+  // a GeoPackage layer's whole table, the drawings GPX and CSV layers hold),
+  // with the columns the live drawing lacks, and centres the view. Every
+  // file is read first: when one cannot be, false with the cause in `why`,
+  // the live drawing as it was.
+  bool doload(Tlayer& layer, bool append, std::string* why = nullptr);
 
   // The "live" group: style, data link, click choice and mask keys, then
   // the display options. Reached through a Tlayer too.

@@ -16,8 +16,10 @@
 #include "coords/r_projectionBase.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_units.h"
+#include "formats/r_vectorWrite.h"
 #include "formats/r_GeoPackage.h"
 #include "formats/r_csv.h"
+#include "formats/r_shp.h"
 #include "graphics/r_Font.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
@@ -97,9 +99,6 @@ bool mhDrawnType(int32_t type) {
 }
 
 } // namespace
-
-std::function<bool(TgobArray& g, int32_t epsgCode, const std::string& file, std::string& why)>
-    TmacroHub::exportFile;
 
 TmacroHub::TmacroHub() : TzqObject("macroHub") {
   fprevRunScript = os.onRunScript;
@@ -463,6 +462,14 @@ bool TmacroHub::doAddLayer() {
                        os.fileDescription(os.getFileType(mr->filename)) + "): " + mr->filename);
       return true;
     }
+    // a shapefile its reader refused would be an empty layer, said nowhere
+    for (const auto& f : layer->a)
+      if (f && f->ftype == file_shp && f->shp && !f->shp->err().empty()) {
+        const std::string why = f->shp->err();
+        layers.delete_(pos);
+        failWith("", "add layer: " + mr->filename + " cannot be read: " + why);
+        return true;
+      }
     Tview* v = mapView();
     if (pos == 0 && layer && v) {
       layer->UpdateBounds();
@@ -515,12 +522,22 @@ bool TmacroHub::doLayerToLive() {
   const int32_t pos = findLayer();
   if (pos < 0) return false;
   Tlayer* layer = layers.getLayer(pos);
-  if (layer->fileClass == file_class_vector) {
+  const std::string command =
+      mr->command == 48 ? "append layer to live layer: " : "move layer to live layer: ";
+  if (layer->fileClass != file_class_vector) {
+    failWith("", command + mr->layername + " is not a vector layer; nothing was moved");
+    redrawcnt = 0;
+    return true;
+  }
+  {
     Tlivelayer& live = *project->live;
-    if (mr->command == 48)
-      live.append(*layer);
-    else
-      live.load(*layer);
+    std::string why;
+    if (!(mr->command == 48 ? live.append(*layer, &why) : live.load(*layer, &why))) {
+      // the layer and the live layer stay as they were
+      failWith("", command + why);
+      redrawcnt = 0;
+      return true;
+    }
     if (live.styleChoice && layer->styleChoice) {
       live.styleChoice->assign(*layer->styleChoice, true, false);
       live.styleChoice->labelVisible = !layer->styleChoice->labelOptions.empty();
@@ -563,41 +580,12 @@ void TmacroHub::doSaveLive() {
     failWith(why, why);
     return;
   }
-  switch (os.getFileType(name)) {
-  case file_dra: {
-    TwriteDra w;
-    const bool ok = mr->onlySelected ? w.writeState(g, name, gob_select) : w.write(g, name);
-    if (!ok) failWith(w.err(), "cannot write " + name);
-    break;
-  }
-  case file_loc:
-  case file_csv: {
-    Tcsv csv;
-    csv.degrees = project->layers->epsgCode == 4326; // a map in degrees: 8 decimals
-    if (!csv.write(g, name)) failWith(csv.err(), "cannot write " + name);
-    break;
-  }
-  case file_gpkg: {
-    std::string error;
-    if (!writeGpkg(&g, project->layers->epsgCode, name, mr->onlySelected, &error))
-      failWith(error, "cannot write " + name);
-    break;
-  }
-  default: {
-    // every other type through the Vector section's export, which writes
-    // the whole drawing
-    if (mr->onlySelected) {
-      failWith("",
-               "save live layer: only drawing files and GeoPackages take the selection alone: " +
-                   name);
-    } else if (!exportFile) {
-      failWith("", "save live layer: files of this type cannot be written here: " + name);
-    } else if (!exportFile(g, project->layers->epsgCode, name, why)) {
-      failWith(why, "cannot write " + name);
-    }
-    break;
-  }
-  }
+  // the one vector writer of the window's save and the Vector section's
+  // export, in the map's system (the British National Grid when the stack
+  // names none): a shapefile holds every object type, a set each
+  TvectorWrite c = vectorWriteOfEpsg(project->layers->epsgCode);
+  c.selectedOnly = mr->onlySelected;
+  if (!writeVectorFile(g, c, name, getLL2(), why)) failWith(why, "cannot write " + name);
   --redrawcnt; // a save changes nothing on the map
 }
 

@@ -82,14 +82,6 @@ public:
   // user); unset, as when no one can be asked, such a save is refused.
   std::function<bool(const std::string& file)> askSave;
 
-  // Writes the live layer's drawing g (in the map's EPSG system) to `file`
-  // of any type the Vector section's export writes but this executor does
-  // not itself (shapefile, MIF, DXF, KML, GPX, OSM); false with `why`. Set
-  // once at start-up by the program; unset, a save of such a type fails.
-  static std::function<bool(TgobArray& g, int32_t epsgCode, const std::string& file,
-                            std::string& why)>
-      exportFile;
-
   Tview* view = nullptr;     // the map view go-to, zoom and pan act on; not owned
   Tlayer* lastLay = nullptr; // the layer the last command changed; none for others
   int32_t lastCommand = -1;  // number of the last command

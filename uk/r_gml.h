@@ -72,10 +72,12 @@ public:
   // Reads `source` and writes it to `target` (replaced only when complete).
   bool convert(const std::string& source, const std::string& target);
   TgobArray* g() const { return fg.get(); }
+  // The first srsName the file gives; empty when it names none.
+  const std::string& srsName() const { return fsrs; }
   std::unique_ptr<TgobArray> fg;
 
 private:
-  std::string fname;
+  std::string fname, fsrs;
 };
 
 class TMasterMap : public TzqObject {
@@ -182,6 +184,8 @@ public:
   TgmlFeatures* features() const { return ffeatures; }
   TgobArray* g() const { return fg; }
   bool ok() const { return fok; }
+  // The first srsName of a file the generic reader read; empty otherwise.
+  std::string srsName() const;
   // Hands the drawing and the feature list to the caller, who frees them.
   void releaseGandFeatures(std::unique_ptr<TgobArray>& g, std::unique_ptr<TgmlFeatures>& features);
 

@@ -1,10 +1,12 @@
 // The generic GML reader and the GML import dispatcher (see r_gml.h).
 #include <algorithm>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "coords/r_LL.h"
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "formats/r_xmlLite.h"
@@ -18,12 +20,14 @@ namespace korvane {
 
 namespace {
 
-// Whether a srsName gives positions latitude first: the EPSG geographic
-// systems (codes 4000 to 4999) named as "urn:ogc:def:crs:EPSG:[version]:N",
+// Whether a srsName gives positions latitude or northing first: the EPSG
+// systems named as "urn:ogc:def:crs:EPSG:[version]:N",
 // "urn:x-ogc:def:crs:EPSG:[version]:N" or
 // "http://www.opengis.net/def/crs/EPSG/0/N", whose axis order is the EPSG
-// one. The short "EPSG:N", "http://www.opengis.net/gml/srs/epsg.xml#N" and
-// every other name are taken as x (longitude or easting) first.
+// one, when the program's EPSG data gives the code's first axis as north
+// (without the data: the geographic codes 4000 to 4999). The short
+// "EPSG:N", "http://www.opengis.net/gml/srs/epsg.xml#N" and every other
+// name are taken as x (longitude or easting) first.
 bool gmlLatitudeFirst(std::string_view srs) {
   std::string_view code;
   for (const std::string_view head :
@@ -37,6 +41,8 @@ bool gmlLatitudeFirst(std::string_view srs) {
   if (code.empty() || code.size() > 9 || code.find_first_not_of("0123456789") != code.npos)
     return false;
   const int32_t n = gmlgeo::integer(code);
+  Tepsg2* db = getProjMan().epsg.get();
+  if (db && db->codeExists(n)) return db->northFirst(n);
   return n >= 4000 && n <= 4999;
 }
 
@@ -48,6 +54,7 @@ TgenericGML::~TgenericGML() = default;
 bool TgenericGML::setname(const std::string& filename) {
   fg.reset();
   fname.clear();
+  fsrs.clear();
   TxmlLite xml;
   if (!xml.setname(filename)) {
     seterr(xml.err());
@@ -63,6 +70,7 @@ bool TgenericGML::setname(const std::string& filename) {
   // puts latitude first. The innermost one rules the positions inside it.
   std::vector<std::pair<int32_t, bool>> srs;
   std::string s, text, srsName;
+  std::map<std::string, bool, std::less<>> latFirst;
   while (xml.readNext(s)) {
     const int32_t t = xml.xmlType();
     if (t != xml_Start && t != xml_complete && t != xml_End) continue;
@@ -70,8 +78,14 @@ bool TgenericGML::setname(const std::string& filename) {
     if (t == xml_End)
       while (!srs.empty() && srs.back().first > xml.currentLevel()) srs.pop_back();
     else if (t == xml_Start && s.find("srsName") != std::string::npos &&
-             xml.hasAtt("srsName", srsName))
-      srs.emplace_back(xml.currentLevel(), gmlLatitudeFirst(srsName));
+             xml.hasAtt("srsName", srsName)) {
+      // each name is looked up once a file
+      auto known = latFirst.find(srsName);
+      if (known == latFirst.end())
+        known = latFirst.emplace(srsName.substr(0, 200), gmlLatitudeFirst(srsName)).first;
+      srs.emplace_back(xml.currentLevel(), known->second);
+      if (fsrs.empty()) fsrs = srsName.substr(0, 200);
+    }
     if (t == xml_End) {
       int32_t k = 0;
       if (name == "gml:Polygon")
@@ -236,6 +250,10 @@ Tgml2::Tgml2(const std::string& filename, TgmlSet allow,
 }
 
 Tgml2::~Tgml2() = default;
+
+std::string Tgml2::srsName() const {
+  return generic ? generic->srsName() : std::string();
+}
 
 void Tgml2::releaseGandFeatures(std::unique_ptr<TgobArray>& g,
                                 std::unique_ptr<TgmlFeatures>& features) {

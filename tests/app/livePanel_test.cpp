@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <map>
+#include <sstream>
 #include <gtest/gtest.h>
 
 #include "app/r_liveReport.h"
@@ -134,6 +136,59 @@ TEST_F(LivePanelTest, SavesAreReadByOgrinfoAndDrawingsReload) {
   ASSERT_TRUE(panel->command(lvp_rowLoad, lvp_recent, recentDra, 0, 0));
   EXPECT_EQ(live().count(), 3);
   EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// The features of each geometry of a file as ogrinfo counts them
+// ("Line String 1 Point 1 Polygon 1"), tables without geometry and GPX's
+// point layers of tracks and routes left out.
+std::string lpGeometryCounts(const std::string& file) {
+  const kvtest::ToolResult r = kvtest::runTool({"ogrinfo", "-ro", "-so", "-al", file});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::map<std::string, int> byGeometry;
+  std::istringstream in(r.out);
+  std::string line, geometry;
+  bool counted = true;
+  while (std::getline(in, line)) {
+    if (line.rfind("Layer name: ", 0) == 0) counted = line.find("_points") == std::string::npos;
+    if (line.rfind("Geometry: ", 0) == 0) geometry = line.substr(10);
+    if (counted && line.rfind("Feature Count: ", 0) == 0)
+      byGeometry[geometry] += std::stoi(line.substr(15));
+  }
+  std::string out;
+  for (const auto& [g, n] : byGeometry)
+    if (n > 0 && g != "None") out += (out.empty() ? "" : " ") + g + " " + std::to_string(n);
+  return out;
+}
+
+// A polygon, a line and a point saved from the panel arrive in every
+// format its picker offers, each type where the Vector section's export and
+// a script put it: a shapefile set a type.
+TEST_F(LivePanelTest, EveryTypeArrivesInEveryFormat) {
+  KV_NEED_TOOL("ogrinfo");
+  live().add(o_polyGon, TpolyXyValues{{{350000, 420000},
+                                       {350000, 420100},
+                                       {350100, 420100},
+                                       {350100, 420000},
+                                       {350000, 420000}}});
+  live().add(o_line, TpolyXyValues{{{350000, 420000}, {350200, 420050}}});
+  points(1);
+  const struct {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> files; // file, its counts
+  } cases[] = {
+      {"live.shp",
+       {{"live.shp", "Polygon 1"},
+        {"live-lines.shp", "Line String 1"},
+        {"live-points.shp", "Point 1"}}},
+      {"live.gpkg", {{"live.gpkg", "Line String 1 Point 1 Polygon 1"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pick = dir + c.name;
+    ASSERT_TRUE(panel->command(lvp_rowSave, lvp_browseSave, nullptr, 10, 10)) << panel->lastError;
+    for (const auto& [file, counts] : c.files)
+      EXPECT_EQ(lpGeometryCounts(dir + file), counts) << file;
+  }
 }
 
 // Saving over a shapefile keeps the old one with its companions as

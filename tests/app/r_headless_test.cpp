@@ -202,11 +202,15 @@ TEST(Headless, SaveLiveLayerWritesEveryExportTypeOrFails) {
   struct Target {
     const char* name;
     int features; // as ogrinfo counts them
-  } const targets[] = {{"live.shp", 1}, {"live.mif", 3}, {"live.dxf", 3},
-                       {"live.kml", 3}, {"live.gpx", 2}, {"live.gpkg", 3}};
+    bool exact;   // that many, else at least that many
+  } const targets[] = {{"live.shp", 1, true},        {"live-lines.shp", 1, true},
+                       {"live-points.shp", 1, true}, {"live.mif", 3, false},
+                       {"live.dxf", 3, false},       {"live.kml", 3, false},
+                       {"live.gpx", 2, false},       {"live.gpkg", 3, false}};
   std::string script = objects;
   for (const Target& t : targets)
-    script += "command=save live layer\nfilename=" + dir + t.name + "\n";
+    if (std::string(t.name).find('-') == std::string::npos) // the shapefile's sets come with it
+      script += "command=save live layer\nfilename=" + dir + t.name + "\n";
   ASSERT_TRUE(kvtest::writeFile(dir + "all.script", script));
   const kvtest::ToolResult r = runScript(dir + "all.script", kvtest::freshDir("home"));
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -218,7 +222,10 @@ TEST(Headless, SaveLiveLayerWritesEveryExportTypeOrFails) {
     for (size_t at = info.out.find("OGRFeature("); at != std::string::npos;
          at = info.out.find("OGRFeature(", at + 1))
       ++n;
-    EXPECT_GE(n, t.features) << info.out;
+    if (t.exact)
+      EXPECT_EQ(n, t.features) << info.out;
+    else
+      EXPECT_GE(n, t.features) << info.out;
   }
   // The OSM file names its ways and nodes.
   ASSERT_TRUE(kvtest::writeFile(
@@ -226,6 +233,7 @@ TEST(Headless, SaveLiveLayerWritesEveryExportTypeOrFails) {
   ASSERT_EQ(runScript(dir + "osm.script", kvtest::freshDir("home")).exitCode, 0);
   EXPECT_NE(kvtest::readFile(dir + "live.osm").find("<way"), std::string::npos);
 
+  ASSERT_TRUE(kvtest::writeFile(dir + "garbage.shp", std::string(300, 'x')));
   ASSERT_TRUE(kvtest::writeFile(dir + "dem.asc", "ncols 2\nnrows 2\nxllcorner 451000\n"
                                                  "yllcorner 206000\ncellsize 50\n1 2\n3 4\n"));
   struct Case {
@@ -238,6 +246,8 @@ TEST(Headless, SaveLiveLayerWritesEveryExportTypeOrFails) {
        "this type of file cannot be written here"},
       {"not-drawn", "command=add layer\nfilename=" + dir + "dem.asc\n", 1,
        "the layer stack cannot draw files of this type"},
+      {"garbage-shp", "command=add layer\nfilename=" + dir + "garbage.shp\n", 1,
+       "garbage.shp cannot be read"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);

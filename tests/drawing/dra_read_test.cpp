@@ -381,6 +381,28 @@ TEST_F(DraRead, projectionComesBackWithTheDrawing) {
   EXPECT_EQ(again.projectionDef, "");
 }
 
+// A drawing read whole and saved again keeps every settings section it
+// does not itself use, and the keys of the ones it does.
+TEST_F(DraRead, settingsSectionsSurviveReadAndSave) {
+  TgobArray g;
+  g.add(o_point, TpolyXyValues{{{1, 2}}});
+  TZQini& ini = g.getIni();
+  ini.writestring("datalinks", "link 1", "parcels.csv,ID");
+  ini.writestring("context", "projection", "27700");
+  ini.writestring("context", "made by", "survey 4");
+  const std::string a = dir + "links.dra", b = dir + "links2.dra";
+  ASSERT_TRUE(SaveDraFile(g, a));
+  TgobArray back;
+  ASSERT_TRUE(ReadDra(back, a));
+  ASSERT_TRUE(SaveDraFile(back, b));
+  TreadDra2 r;
+  ASSERT_TRUE(r.Open(b));
+  TZQini& again = r.gobArray().getIni();
+  EXPECT_EQ(again.readString("datalinks", "link 1", ""), "parcels.csv,ID");
+  EXPECT_EQ(again.readString("context", "made by", ""), "survey 4");
+  EXPECT_EQ(again.readString("context", "projection", ""), "27700");
+}
+
 TEST_F(DraRead, changedReaderRewritesItsFileOnClose) {
   TgobArray g;
   g.add(o_point, TpolyXyValues{{{1, 1}}});

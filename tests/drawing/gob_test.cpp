@@ -112,9 +112,9 @@ TEST_F(Gob, attributeValues) {
   os.decimalseparator = ".";
 
   ob.setcol(0, "two\nlines");
-  EXPECT_EQ(ob.getDataList()[0], "two|lines"); // no raw line break in the value list
+  EXPECT_EQ(ob.getDataList()[0], "two\nlines"); // a line break is kept
   ob.setcol(0, "a\r\nb\nc\rd");
-  EXPECT_EQ(ob.getDataList()[0], "a|b|c|d"); // none left beside CR LF pairs either
+  EXPECT_EQ(ob.getDataList()[0], "a\nb\nc\nd"); // as LF: the value list's lines end in CR LF
   for (const char* quoted : {"\"old\"", "\"\"", "\"\"\"\""}) { // read back with their quotes
     ob.setcol(0, quoted);
     EXPECT_EQ(ob.getcol(0), quoted);

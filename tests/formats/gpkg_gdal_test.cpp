@@ -110,7 +110,7 @@ TEST_F(GpkgGdalTest, OurFileIsValidAndReadsAsWrittenInOgrinfo) {
   // types as GDAL sees them, values in the standard's form, empty values null
   for (const char* want :
        {"count (Integer) = 2", "depth (Real) = -999.999", "day (Date) = 2024/02/29",
-        "seen (DateTime) = 2024/02/29 10:11:12+00", "open (Integer(Boolean)) = 1",
+        "seen (DateTime) = 2024/02/29 10:11:12", "open (Integer(Boolean)) = 1",
         "open (Integer(Boolean)) = 0", "count (Integer) = (null)", "depth (Real) = (null)",
         "day (Date) = (null)", "seen (DateTime) = (null)", "day (Date) = 2024/02/29",
         "open (Integer(Boolean)) = (null)",
@@ -123,6 +123,8 @@ TEST_F(GpkgGdalTest, OurFileIsValidAndReadsAsWrittenInOgrinfo) {
   EXPECT_NE(lines.find("MULTILINESTRING ((0 100,10 110),(20 100,30 110,40 100))"),
             std::string::npos)
       << lines;
+  // a time in UTC keeps its zone, one without a zone gains none (as GDAL writes them)
+  EXPECT_NE(lines.find("seen (DateTime) = 2024/03/01 00:00:00+00"), std::string::npos) << lines;
   EXPECT_NE(lines.find("seen (DateTime) = 2024/03/01 00:00:00+00"), std::string::npos) << lines;
   EXPECT_NE(lines.find("MULTILINESTRING ((0 200,5 205))"), std::string::npos) << lines;
   const std::string points = gdalGpkgInfo({f, "Point_1"});
@@ -373,7 +375,7 @@ TEST_F(GpkgGdalTest, DatesWideIntegersAndRealsReadInGdalAsWritten) {
   EXPECT_EQ(all.err, "");
   for (const char* want :
        {"when (Date) = 2024/02/29", "when (Date) = 2024/03/01", "when (Date) = (null)",
-        "seen (DateTime) = 2024/02/29 10:11:12+00", "seen (DateTime) = 2024/02/29 00:00:00+00",
+        "seen (DateTime) = 2024/02/29 10:11:12", "seen (DateTime) = 2024/02/29 00:00:00",
         "wide (Integer64) = 12345678901234", "wide (Integer64) = 5", "wide (Integer64) = (null)",
         "big (Integer64) = 999999999999999999", "big (Integer64) = -999999999999999999",
         "small (Integer) = -2147483648", "small (Integer) = 7", "small (Integer) = (null)",

@@ -253,6 +253,30 @@ TEST(GeoJson, HandMadeCases) {
   EXPECT_EQ(g.getItem(0)->xy.size(), 2u);
 }
 
+// Features GDAL lists without a geometry, or with an empty one, are left
+// out and counted; a geometry of one height keeps it as its objects'
+// height, one whose heights vary is drawn flat and counted.
+TEST(GeoJson, LeftOutAndFlattenedFeaturesAreCounted) {
+  const std::string text = R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"n":1},"geometry":null},
+{"type":"Feature","properties":{"n":2},"geometry":{"type":"Point","coordinates":[]}},
+{"type":"Feature","properties":{"n":3},"geometry":{"type":"LineString","coordinates":[]}},
+{"type":"Feature","properties":{"n":4},"geometry":{"type":"Point","coordinates":[1,2,35.5]}},
+{"type":"Feature","properties":{"n":5},"geometry":{"type":"LineString","coordinates":[[0,0,10],[5,5,10]]}},
+{"type":"Feature","properties":{"n":6},"geometry":{"type":"LineString","coordinates":[[0,0,1],[5,5,2]]}},
+{"type":"Feature","properties":{"n":7},"geometry":{"type":"Point","coordinates":[3,4]}}]})";
+  TgobArray g;
+  Tjson j;
+  ASSERT_TRUE(j.doImportText(g, text)) << j.err();
+  ASSERT_EQ(g.count(), 4);
+  EXPECT_EQ(g.getItem(0)->z, 35.5);
+  EXPECT_EQ(g.getItem(1)->z, 10);
+  EXPECT_EQ(g.getItem(2)->z, 0);
+  EXPECT_EQ(g.getItem(3)->getcol(0), "7");
+  EXPECT_EQ(j.warnings, (TStrings{"3 features without a geometry were left out",
+                                  "1 geometry whose heights vary was flattened"}));
+}
+
 TEST(GeoJson, HostileInputFailsClearly) {
   Tjson j;
   TgobArray g;

@@ -194,7 +194,7 @@ TEST(MifWrite, PairsReadInOgrInTheBritishGridAndRoundTrip) {
     TwriteMif w;
     const std::string name = dir + (welsh ? "welsh.mif" : "latin.mif");
     ASSERT_TRUE(w.write(g, name, bng.getMIF())) << w.err();
-    EXPECT_EQ(w.decplaces, 2);
+    EXPECT_EQ(w.decplaces, 3);
     const std::string head = kvtest::readFile(name);
     EXPECT_NE(head.find(welsh ? "Charset \"UTF-8\"" : "Charset \"WindowsLatin1\""),
               std::string::npos);
@@ -330,9 +330,11 @@ TEST(MifWrite, LongitudeAndLatitudeGetEightDecimals) {
   EXPECT_EQ(w.decplaces, 8);
   EXPECT_NE(kvtest::readFile(dir + "ll.mif").find("Point -3.12345679 51.98765432\r\n"),
             std::string::npos);
+  // grid metres to the millimetre
   ASSERT_TRUE(w.write(g, dir + "grid.mif",
                       "CoordSys Earth Projection 8,79,\"m\",-2,49,0.9996012717,400000,-100000"));
-  EXPECT_EQ(w.decplaces, 2);
+  EXPECT_EQ(w.decplaces, 3);
+  EXPECT_NE(kvtest::readFile(dir + "grid.mif").find("Point -3.123 51.988\r\n"), std::string::npos);
 }
 
 TEST(MifRead, BadPairsFailWithTheirCause) {

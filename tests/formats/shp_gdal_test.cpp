@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "foundation/r_date.h"
+#include "formats/r_GeoPackage.h"
 #include "formats/r_shp.h"
 #include "platform/core/byte_order.h"
 #include "shp_fixture.h"
@@ -403,6 +404,51 @@ TEST(ShpGdal, RealsKeepTheirDecimalsThroughReadAndSave) {
   live.append(g, true, false);
   ASSERT_TRUE(SaveVectorFile(live, dir + "live.shp"));
   EXPECT_EQ(ogrLayer(dir + "live.shp").fields[3], "V: Real (10.3)");
+}
+
+// Reals beyond 64 bits and 64-bit identifiers of a set GDAL wrote come
+// back from our set with GDAL's types and values, through a GeoPackage too:
+// no real left blank, no 18-digit integer turned into a real, and a
+// 12-digit identifier still a 64-bit integer.
+TEST(ShpGdal, HugeRealsAndWideIntegersKeepTheirTypesAndValues) {
+  SHP_NEED_GDAL();
+  const std::string dir = kvtest::freshDir("shpwide");
+  const char* const reals[] = {"1e21", "-1e21", "6.02214076e23", "1.5"};
+  const char* const ids[] = {"999999999999999999", "5", "6", "7"};
+  std::vector<std::string> features;
+  for (int k = 0; k < 4; ++k)
+    features.push_back(feature(R"({"type":"Point","coordinates":[1,2]})",
+                               std::string(R"("r":)") + reals[k] + R"(,"i":)" + ids[k] +
+                                   R"(,"u":)" + std::to_string(123456789012 + k)));
+  const std::string src = shptest::makeSet(dir, "w", collection(features));
+  ASSERT_FALSE(src.empty());
+  TgobArray g;
+  TReadShp r;
+  ASSERT_TRUE(r.Read(g, src));
+  ASSERT_TRUE(writeGpkg(&g, 27700, dir + "w.gpkg", false));
+  TgobArray viaGpkg;
+  ASSERT_TRUE(getGpkg(viaGpkg, dir + "w.gpkg"));
+  for (TgobArray* d : {&g, &viaGpkg}) {
+    SCOPED_TRACE(d == &g ? "shapefile" : "through a GeoPackage");
+    const std::string out = dir + (d == &g ? "direct.shp" : "gpkg.shp");
+    ASSERT_TRUE(SaveVectorFile(*d, out));
+    const OgrLayer back = ogrLayer(out);
+    std::map<std::string, std::string> types;
+    for (const std::string& f : back.fields) {
+      const size_t colon = f.find(": ");
+      types[f.substr(0, colon)] = f.substr(colon + 2, f.find(' ', colon + 2) - colon - 2);
+    }
+    EXPECT_EQ(types["R"], "Real");
+    EXPECT_EQ(types["I"], "Integer64");
+    EXPECT_EQ(types["U"], "Integer64");
+    ASSERT_EQ(back.features.size(), 4u);
+    for (size_t k = 0; k < 4; ++k) {
+      const OgrFeature& f = back.features[k];
+      EXPECT_EQ(std::stod(f.values.at("R")), std::stod(reals[k])) << f.values.at("R");
+      EXPECT_EQ(f.values.at("I"), ids[k]);
+      EXPECT_EQ(f.values.at("U"), std::to_string(123456789012 + int64_t(k)));
+    }
+  }
 }
 
 // An empty drawing saves as a valid set with no records and its fields.

@@ -15,6 +15,7 @@
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
 #include "foundation/r_base.h"
+#include "formats/r_GeoPackage.h"
 #include "foundation/r_ini.h"
 #include "graphics/r_view.h"
 #include "layers/r_layer.h"
@@ -291,35 +292,22 @@ TEST_F(MacroHub, AddObjectsAndSaveTheLiveLayer) {
   EXPECT_EQ(mhFilesIn(dir), (std::vector<std::string>{"live.csv", "live.gpkg"}));
   EXPECT_TRUE(hub->success());
 
-  // Every other type goes to the program's export, which writes the whole
-  // drawing; without it, or for the selection alone, the save fails with
-  // its cause and writes nothing.
+  // Every type goes through the one vector writer, which writes the whole
+  // drawing (a shapefile set per object type); a type nothing writes, or
+  // the selection alone in a type that cannot hold it, fails with its cause
+  // and writes nothing.
   struct Case {
     const char* id;
-    bool bound;
     const char* line;
     const char* cause; // empty: success
   };
   const Case cases[] = {
-      {"unbound", false, "filename=live.shp", "cannot be written here: "},
-      {"exported", true, "filename=live.kml", ""},
-      {"refused", true, "filename=live.bmp", "no writer for live.bmp"},
-      {"selection", true, "filename=live.mif|only selected=yes", "the selection alone"},
+      {"shapefile", "filename=live.shp", ""},
+      {"refused", "filename=live.bmp", "this type of file cannot be written here"},
+      {"selection", "filename=live.mif|only selected=yes", "the selection alone"},
   };
-  std::vector<std::string> exported;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    if (c.bound)
-      TmacroHub::exportFile = [&](TgobArray& g, int32_t, const std::string& file,
-                                  std::string& why) {
-        EXPECT_EQ(&g, &live());
-        why = "no writer for " + std::filesystem::path(file).filename().string();
-        if (file.size() < 4 || file.substr(file.size() - 4) != ".kml") return false;
-        exported.push_back(file);
-        return true;
-      };
-    else
-      TmacroHub::exportFile = nullptr;
     std::string line = c.line;
     line.insert(line.find('=') + 1, dir);
     run("command=save live layer|" + line);
@@ -328,9 +316,15 @@ TEST_F(MacroHub, AddObjectsAndSaveTheLiveLayer) {
       EXPECT_NE(hub->err().find(c.cause), std::string::npos) << hub->err();
     }
   }
-  TmacroHub::exportFile = nullptr;
-  EXPECT_EQ(exported, (std::vector<std::string>{dir + "live.kml"}));
-  EXPECT_EQ(mhFilesIn(dir), (std::vector<std::string>{"live.csv", "live.gpkg"}));
+  // the polygon to the name, the point beside it
+  EXPECT_EQ(mhFilesIn(dir),
+            (std::vector<std::string>{"live-points.dbf", "live-points.prj", "live-points.shp",
+                                      "live-points.shx", "live.csv", "live.dbf", "live.gpkg",
+                                      "live.prj", "live.shp", "live.shx"}));
+  for (const char* f : {"live.shp", "live-points.shp"}) {
+    const kvtest::ToolResult info = kvtest::runTool({"ogrinfo", "-ro", "-so", "-al", dir + f});
+    EXPECT_NE(info.out.find("Feature Count: 1"), std::string::npos) << f << info.out;
+  }
 
   // A CSV of a map in degrees keeps a millimetre: 8 decimals.
   layers().epsgCode = 4326;
@@ -531,6 +525,46 @@ TEST_F(MacroHub, LoadAppendAndClearTheLiveLayer) {
   EXPECT_EQ(layers().count(), 0);
 }
 
+// A GeoPackage layer moves into the live layer with every object of its
+// table, not those of a view's box; a layer whose file cannot be read
+// fails with the cause and leaves both layers as they were.
+TEST_F(MacroHub, AGeoPackageLayerMovesWholeOrNotAtAll) {
+  TgobArray g;
+  g.addColumn("name", "", ftString);
+  for (int32_t i = 0; i < 3; ++i) {
+    const double x = 1000 + i * 5000;
+    const int32_t k =
+        g.add(o_polyGon, TpolyXyValues{{{x, 0}, {x, 100}, {x + 100, 100}, {x + 100, 0}, {x, 0}}});
+    g.getItem(k)->setcol(0, "field " + std::to_string(i));
+  }
+  g.add(o_line, TpolyXyValues{{{0, 0}, {50, 50}}});
+  ASSERT_TRUE(writeGpkg(&g, 27700, dir + "fields.gpkg", false));
+  ASSERT_TRUE(writeGpkg(&g, 27700, dir + "gone.gpkg", false));
+  ASSERT_TRUE(run("command=load live layer|filename=" + mhDotsDrawing(dir + "dots.dra", 2, 0, 0)));
+  ASSERT_GE(layers().add(dir + "fields.gpkg [Polygon_1]"), 0);
+  ASSERT_GE(layers().add(dir + "gone.gpkg [Polygon_1]"), 0);
+  ASSERT_EQ(layers().count(), 2);
+  const std::string fields = layers().getLayer(0)->name, gone = layers().getLayer(1)->name;
+
+  std::filesystem::remove(dir + "gone.gpkg");
+  run("command=move layer to live layer|layer=" + gone);
+  EXPECT_FALSE(hub->success());
+  EXPECT_NE(hub->err().find("gone.gpkg"), std::string::npos) << hub->err();
+  EXPECT_EQ(layers().count(), 2);
+  EXPECT_EQ(live().count(), 2);
+
+  ASSERT_TRUE(run("command=move layer to live layer|layer=" + fields));
+  EXPECT_TRUE(hub->success()) << hub->err();
+  EXPECT_EQ(layers().count(), 1);
+  ASSERT_EQ(live().count(), 3);
+  const int32_t name = live().getColumns().indexOf("name");
+  ASSERT_GE(name, 0);
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(live().getItem(i)->obType(), o_polyGon);
+    EXPECT_EQ(live().getItem(i)->getcol(name), "field " + std::to_string(i));
+  }
+}
+
 TEST_F(MacroHub, GotoLongitudeAndLatitude) {
   KV_NEED_TOOL("cs2cs");
   if (!os.FileExists(KV_EPSG_DB)) GTEST_SKIP() << "epsg.db was not built";
@@ -568,6 +602,8 @@ TEST_F(MacroHub, RasterLayerFitsTheViewAndStaysOutOfTheLiveLayer) {
   redraws = 0;
   posts = 0;
   ASSERT_TRUE(run("command=move layer to live layer|layer=grid"));
+  EXPECT_FALSE(hub->success());
+  EXPECT_NE(hub->err().find("grid is not a vector layer"), std::string::npos) << hub->err();
   EXPECT_EQ(layers().count(), 1);
   EXPECT_EQ(live().count(), 0);
   EXPECT_EQ(posts, 1);

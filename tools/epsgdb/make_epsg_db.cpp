@@ -23,7 +23,9 @@
 //   "inv" (whether the file's shift takes the datum to WGS 84 or back), used
 //   where the file is installed; or, where the only transformation that
 //   reaches into the area is not a Helmert, "noshift=" with its code, name
-//   and method;
+//   and method; and "axis order=north east" where the system's first axis
+//   points north or south (latitude or northing first, as GML and WFS give
+//   positions in it);
 // - wkt: the ESRI-style WKT written to ".prj" files.
 // The file is written under a temporary name (platform::TsaveFile) and takes
 // its name only when whole and on the disk: a build stopped half-way leaves
@@ -811,6 +813,17 @@ int main(int argc, char** argv) {
     std::string esri = wktOf(ctx, crs, PJ_WKT1_ESRI);
     if (esri.empty()) esri = wkt1;
     const bool projected = proj_get_type(crs) == PJ_TYPE_PROJECTED_CRS;
+    // the EPSG axis order: whether the first axis is latitude or northing
+    bool northFirst = false;
+    if (PJ* cs = proj_crs_get_coordinate_system(ctx, crs)) {
+      const char* direction = nullptr;
+      if (proj_cs_get_axis_count(ctx, cs) >= 2 &&
+          proj_cs_get_axis_info(ctx, cs, 0, nullptr, nullptr, &direction, nullptr, nullptr, nullptr,
+                                nullptr) &&
+          direction)
+        northFirst = std::string(direction) == "north" || std::string(direction) == "south";
+      proj_destroy(cs);
+    }
     proj_destroy(crs);
     std::string projection, params;
     if (wkt1.empty()) {
@@ -874,6 +887,7 @@ int main(int argc, char** argv) {
     sqlite3_bind_int64(ins, 1, std::stoll(c.code));
     sqlite3_bind_text(ins, 2, c.name.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(ins, 3, projection.c_str(), -1, SQLITE_TRANSIENT);
+    if (northFirst) params += "axis order=north east\n";
     sqlite3_bind_text(ins, 4, params.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(ins, 5, esri.c_str(), -1, SQLITE_TRANSIENT);
     if (sqlite3_step(ins) == SQLITE_DONE) ++rows;

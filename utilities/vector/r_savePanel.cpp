@@ -520,6 +520,9 @@ void TexportPanel::setType(int32_t type) {
       typeBox->onChange = [this](void*) { doClick(typeBox); };
     }
     typeBox->Clear();
+    // every type first, as the other saves write a drawing: a set each
+    if (int32_t(polycnt > 0) + int32_t(linecnt > 0) + int32_t(pointcnt > 0) >= 2)
+      typeBox->add(osText().wd("general", "all types"), 0);
     if (polycnt > 0) typeBox->add(osText().wd("general", "polygon"), o_polyGon);
     if (linecnt > 0) typeBox->add(osText().wd("general", "line"), o_line);
     if (pointcnt > 0) typeBox->add(osText().wd("general", "point"), o_point);

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <unordered_map>
 #include <memory>
+#include <string_view>
 
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
@@ -41,6 +43,33 @@
 namespace korvane {
 
 namespace {
+
+using uchar = unsigned char;
+
+// A reader's cause without the program's own module and class names
+// ("r_xmlLite.TxmlLite.a tag longer than ..." says "a tag longer than ...").
+std::string plainVI(const std::string& cause) {
+  std::string out;
+  out.reserve(cause.size());
+  size_t i = 0;
+  while (i < cause.size()) {
+    // "r_" at a word's start, a name, ".", a class name, "."
+    if (cause.compare(i, 2, "r_") == 0 && (i == 0 || !std::isalnum(uchar(cause[i - 1])))) {
+      size_t j = i + 2;
+      while (j < cause.size() && (std::isalnum(uchar(cause[j])) || cause[j] == '_')) ++j;
+      if (j < cause.size() && cause[j] == '.') {
+        size_t k = j + 1;
+        while (k < cause.size() && (std::isalnum(uchar(cause[k])) || cause[k] == '_')) ++k;
+        if (k > j + 1 && k < cause.size() && cause[k] == '.') {
+          i = k + 1;
+          continue;
+        }
+      }
+    }
+    out += cause[i++];
+  }
+  return out;
+}
 
 std::string invalidVI(const std::string& file, const std::string& cause) {
   return "invalid file: " + file + (cause.empty() ? std::string() : " (" + cause + ")");
@@ -112,6 +141,28 @@ TgmlSet gmlAllowVI(int32_t row, int32_t& format, const char*& message) {
   return s;
 }
 
+// The EPSG code of a MapInfo CoordSys clause in longitude/latitude
+// ("earth projection 1, 104"): WGS 84 (104) and datums that agree with it
+// to a metre; 0 for a projected or non-earth clause.
+int32_t epsgOfMifVI(const std::string& coordsys) {
+  constexpr std::string_view head = "earth projection 1,";
+  const size_t at = coordsys.find(head.data(), 0, head.size());
+  if (at == std::string::npos) return 0;
+  size_t i = at + head.size();
+  while (i < coordsys.size() && coordsys[i] == ' ') ++i;
+  int32_t datum = 0;
+  while (i < coordsys.size() && coordsys[i] >= '0' && coordsys[i] <= '9' && datum < 100000)
+    datum = datum * 10 + (coordsys[i++] - '0');
+  switch (datum) {
+  case 79:
+    return 4277; // OSGB 1936
+  case 115:
+    return 4258; // EUREF 89 (ETRS89)
+  default:
+    return 4326;
+  }
+}
+
 } // namespace
 
 int32_t importTypeOfRow(int32_t row) {
@@ -133,6 +184,27 @@ bSet importPickTypes(int32_t row) {
 
 bool importIsLatLong(int32_t ftype) {
   return ftype == file_kml || ftype == file_gpx || ftype == file_osm;
+}
+
+int32_t importEpsgOfName(const std::string& name) {
+  std::string n;
+  for (const char c : name) n += char(std::tolower(static_cast<unsigned char>(c)));
+  if (n.size() >= 5 && n.compare(n.size() - 5, 5, "crs84") == 0) return 4326;
+  if (n.find("epsg") == std::string::npos) return 0;
+  // the digits at the end of the name, after ":", "/" or "#"
+  size_t at = n.size();
+  while (at > 0 && n[at - 1] >= '0' && n[at - 1] <= '9') --at;
+  if (at == n.size() || at == 0 || n.size() - at > 9) return 0;
+  const char before = n[at - 1];
+  if (before != ':' && before != '/' && before != '#') return 0;
+  return int32_t(std::stol(n.substr(at)));
+}
+
+bool importEpsgIsGeographic(int32_t code) {
+  if (code == 4326) return true;
+  if (code <= 0) return false;
+  const std::string wkt = getProjMan().epsg ? getProjMan().epsg->getWKT(code) : std::string();
+  return wkt.rfind("GEOGCS[", 0) == 0 || wkt.rfind("GEOGCRS[", 0) == 0;
 }
 
 bool importRead(int32_t row, const std::string& file, std::unique_ptr<TgobArray>& gp,
@@ -177,6 +249,7 @@ bool importRead(int32_t row, const std::string& file, std::unique_ptr<TgobArray>
     TreadMif r;
     ok = r.read(g, file);
     cause = r.err();
+    src.epsg = epsgOfMifVI(r.coordStr());
     break;
   }
   case file_kml: {
@@ -206,6 +279,9 @@ bool importRead(int32_t row, const std::string& file, std::unique_ptr<TgobArray>
     Tjson r;
     ok = r.doImport(g, file);
     cause = r.err();
+    notes = r.warnings;
+    // without a "crs" member GeoJSON is WGS 84 longitude/latitude (RFC 7946)
+    src.epsg = r.crsName.empty() ? 4326 : importEpsgOfName(r.crsName);
     break;
   }
   case file_gml: {
@@ -225,11 +301,14 @@ bool importRead(int32_t row, const std::string& file, std::unique_ptr<TgobArray>
     }
     std::unique_ptr<TgobArray> got;
     std::unique_ptr<TgmlFeatures> feats;
+    const std::string srsName = r.srsName();
     r.releaseGandFeatures(got, feats);
     // The reader's drawing becomes the working one.
     if (got) gp = std::move(got);
     if (feats) src.features = *feats;
     src.gmlType = r.format();
+    src.epsg = src.gmlType == gml_unknown || src.gmlType == gml_inspire ? importEpsgOfName(srsName)
+                                                                        : 27700;
     ok = true;
     break;
   }
@@ -245,6 +324,7 @@ bool importRead(int32_t row, const std::string& file, std::unique_ptr<TgobArray>
     TiList types;
     ok = getGpkg(g, epsg, file, &names, &types);
     cause = g.err();
+    src.epsg = std::max(0, epsg);
     for (size_t i = 0; i < names.size(); ++i) {
       const int32_t t = i < types.size() ? types[i] : 0;
       src.features.push_back({ObTypeStrs(t) + " - " + names[i], t});
@@ -254,6 +334,12 @@ bool importRead(int32_t row, const std::string& file, std::unique_ptr<TgobArray>
   default:
     cause = "this type of file is not imported here";
   }
+  if (src.isLL) src.epsg = 4326;
+  // a source in a geographic system is converted to the target as the
+  // longitude/latitude formats are
+  if (!src.isLL && importEpsgIsGeographic(src.epsg)) src.isLL = true;
+  cause = plainVI(cause);
+  for (std::string& n : notes) n = plainVI(n);
   if (!ok || gp->count() == 0) {
     if (ok && cause.empty()) cause = "it holds no objects";
     // the reader's own account of what it skipped or where it stopped
@@ -360,7 +446,12 @@ bool importSave(TgobArray& g, const std::string& target, const TimportSource& sr
                            : std::array<double, 4>{});
     }
     std::string cause;
-    if (!convertDrawing(g, 2, TLLsystem{sys.projType, sys.epsgcode}, TLLsystem{}, conv, cause)) {
+    // WGS 84 and the systems that agree with it to a metre (ETRS89) convert
+    // as longitude/latitude; another geographic system through its own datum
+    const bool wgs = src.epsg <= 0 || src.epsg == 4326 || src.epsg == 4258;
+    const TLLsystem to{sys.projType, sys.epsgcode};
+    if (!(wgs ? convertDrawing(g, 2, to, TLLsystem{}, conv, cause)
+              : convertDrawing(g, 5, TLLsystem{p_epsg, src.epsg}, to, conv, cause))) {
       why = osText().wd("utility", "could not write") + " " + target + ": " + cause;
       ok = false;
     }
@@ -471,125 +562,9 @@ bool TsheetCsv::make(const std::string& xlsx, const std::string& sheet, std::str
   return true;
 }
 
-int32_t choiceEpsg(int32_t projType, int32_t chosen) {
-  switch (projType) {
-  case 0:
-    return 27700;
-  case 66:
-    return 29902;
-  case 67:
-    return 2157;
-  case 69:
-    return 3857;
-  case 70:
-    return 28992;
-  case 101:
-    return 4326;
-  case 500:
-    return 2154;
-  case p_epsg:
-    return chosen;
-  default:
-    return 0;
-  }
-}
-
 bool exportDrawing(TgobArray& g, const TexportChoice& c, const std::string& target, TlatLong2& conv,
                    std::string& why) {
-  why.clear();
-  bool ok = false;
-  std::string cause;
-  auto setConv = [&] { selectSystem(conv, TLLsystem{c.projType, c.epsgcode}); };
-  switch (c.ftype) {
-  case file_shp: {
-    TwriteSHP w;
-    w.allowLowerCase = c.lowerCase;
-    w.isUK = c.projType == 0;
-    w.epsgCode = c.projType == 0 ? 0 : std::max(0, choiceEpsg(c.projType, c.epsgcode));
-    ok = w.Write(g, c.obType, target);
-    cause = w.err();
-    break;
-  }
-  case file_mif: {
-    setConv();
-    TwriteMif w;
-    ok = w.write(g, target, c.projType == 99 ? std::string() : conv.latLong().getMIF());
-    cause = w.err();
-    break;
-  }
-  case file_dxf: {
-    TwriteDXF w;
-    if (c.featCol != col_none) w.featurecol = c.featCol;
-    ok = w.write(g, target);
-    cause = w.err();
-    break;
-  }
-  case file_kml: {
-    setConv();
-    TkmlWrite w(target);
-    w.LL = &conv;
-    w.decplace = 9; // degrees to well under a millimetre
-    w.write(g, c.featCol, c.descCol, c.zCol);
-    ok = w.save();
-    cause = w.err();
-    break;
-  }
-  case file_gpx: {
-    setConv();
-    TgpxWrite w(target);
-    w.LL = &conv;
-    w.decplace = 9;
-    w.write(g, c.featCol, c.descCol, c.zCol);
-    ok = w.save();
-    cause = w.err();
-    break;
-  }
-  case file_osm: {
-    setConv();
-    TosmWrite w(target);
-    w.LL = &conv;
-    w.write(g);
-    ok = w.save();
-    cause = w.err();
-    break;
-  }
-  case file_gpkg: {
-    TwriteGpkg w;
-    const int32_t code = choiceEpsg(c.projType, c.epsgcode);
-    // "undefined XY" tables carry the undefined system.
-    w.epsgCode = code > 0 ? code : -1;
-    ok = w.write(&g, c.prefix, target);
-    cause = w.err();
-    break;
-  }
-  case file_csv: {
-    Tcsv w;
-    w.degrees = c.projType == p_latlong || c.projType == p_latlong_wgs84 ||
-                choiceEpsg(c.projType, c.epsgcode) == 4326;
-    if (c.withWords) {
-      // The writer looks the addresses up at the positions it writes: one
-      // question, the cap, the requests off this thread.
-      if (!csvThreeWords) {
-        why = target + ": three-word addresses need the what3words service, which is not set up";
-        return false;
-      }
-      w.projType = c.projType;
-      w.epsgcode = c.epsgcode;
-      w.ask = c.ask ? c.ask : [](const std::string&) { return false; };
-    }
-    ok = w.write(g, target);
-    cause = w.err();
-    break;
-  }
-  default:
-    cause = "this type of file cannot be written here";
-  }
-  if (!ok)
-    why = osText().wd("utility", "could not write") + " " + target +
-          (cause.empty() ? std::string() : ": " + cause);
-  else
-    log("exported " + target);
-  return ok;
+  return writeVectorFile(g, c, target, conv, why);
 }
 
 } // namespace korvane

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "formats/r_vectorWrite.h"
 #include "foundation/r_object.h"
 
 namespace korvane {
@@ -33,8 +34,15 @@ constexpr int32_t vecImport_gpkg = 500, vecImport_vmlGpkg = 501;
 int32_t importTypeOfRow(int32_t row);
 // The file types the picker offers for a row.
 bSet importPickTypes(int32_t row);
-// Whether a source of this type is in WGS84 longitude and latitude.
+// Whether a source of this type is in WGS84 longitude and latitude whatever
+// it declares (KML, GPX, OpenStreetMap).
 bool importIsLatLong(int32_t ftype);
+// The EPSG code a coordinate system name gives ("EPSG:4326",
+// "urn:ogc:def:crs:EPSG::27700", "http://www.opengis.net/def/crs/EPSG/0/3035",
+// "...epsg.xml#4326"; OGC's CRS84 gives 4326); 0 for any other name.
+int32_t importEpsgOfName(const std::string& name);
+// Whether an EPSG code names a geographic (longitude/latitude) system.
+bool importEpsgIsGeographic(int32_t code);
 
 // What a read found besides the drawing.
 struct TimportSource {
@@ -42,6 +50,7 @@ struct TimportSource {
   int32_t ftype = 0;   // the file type read
   int32_t gmlType = 0; // the GML product read (gml_*)
   bool isLL = false;   // coordinates are longitude/latitude
+  int32_t epsg = 0;    // the system the source declares (GeoJSON: 4326); 0 unknown
   std::string file;
   // One entry per feature or layer: DXF layers, KML styles, GPX features,
   // GML features (with their ids), GeoPackage tables ("polygons - roads"
@@ -127,24 +136,9 @@ private:
   std::string fdir, fcsv;
 };
 
-// The EPSG code of a projection choice (0: 27700, 66: 29902, 67: 2157,
-// 69: 3857, 70: 28992, 101: 4326, 500: 2154, 10000: `chosen`); 0 for none.
-int32_t choiceEpsg(int32_t projType, int32_t chosen);
-
-// An export of a drawing to an exchange format.
-struct TexportChoice {
-  int32_t ftype = 0;        // target file type
-  int32_t obType = 0;       // shapefile: the object type written; 0 the writer's choice
-  bool lowerCase = true;    // shapefile: lower-case field names kept
-  int32_t projType = 0;     // the drawing's system (p_*; 99 undefined XY)
-  int32_t epsgcode = 27700; // with p_epsg
-  int32_t featCol = -99, descCol = -99, zCol = -99; // column codes; -99 none
-  std::string prefix;                               // GeoPackage table-name prefix
-  bool withWords = false;                           // CSV: add the three-word column
-  // The question asked before three-word addresses are sent (CSV with
-  // withWords); without it none are sent.
-  std::function<bool(const std::string& question)> ask;
-};
+// An export of a drawing to an exchange format: the one vector writer's
+// choice (a shapefile with obType 0 holds every object type, a set each).
+using TexportChoice = TvectorWrite;
 // Writes g as `target`. False, the target untouched, with `why` naming it.
 bool exportDrawing(TgobArray& g, const TexportChoice& c, const std::string& target, TlatLong2& conv,
                    std::string& why);

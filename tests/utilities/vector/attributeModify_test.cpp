@@ -246,6 +246,7 @@ protected:
   void SetUp() override {
     kvui::RealXTest::SetUp();
     if (IsSkipped()) return;
+    createOs(); // the services the panel measures its texts with
     drawingAM(g);
     form = std::make_unique<Tform>();
     form->SetBounds(60, 60, 560, 300);

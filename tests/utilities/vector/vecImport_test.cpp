@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -381,15 +382,24 @@ TEST_F(VecImport, EveryImportedDrawingExportsBackToEveryTarget) {
         }
         continue;
       }
-      // A shapefile holds one object type; the members of a shapefile's
-      // multipart record go back into one record.
+      // A shapefile set holds one object type, the export every type, a
+      // set each; the members of a shapefile's multipart record go back
+      // into one record.
+      // (the panel offers every type first, a type of its own when it is the only one)
       const int32_t shpType = section->exportPanel->obType;
-      const int want = t.type == file_shp
-                           ? (c.row == file_shp ? ogrCountVI(dir + c.file) : byType[shpType & 63])
-                       : t.type == file_gpx ? byType[o_point] + byType[o_line] + byType[o_polyGon]
+      const int shapes = byType[o_point] + byType[o_line] + byType[o_polyGon];
+      EXPECT_TRUE(shpType == 0 || byType[shpType & 63] == shapes) << shpType;
+      const int want = t.type == file_shp ? (c.row == file_shp ? ogrCountVI(dir + c.file) : shapes)
+                       : t.type == file_gpx ? shapes
                        : t.type == file_dxf ? rings
                                             : g.count();
-      EXPECT_EQ(ogrCountVI(out, t.type == file_csv), want);
+      int got = ogrCountVI(out, t.type == file_csv);
+      if (t.type == file_shp) {
+        const std::string stem = out.substr(0, out.size() - 4);
+        for (const char* side : {"-lines.shp", "-points.shp"})
+          if (std::filesystem::exists(stem + side)) got += ogrCountVI(stem + side);
+      }
+      EXPECT_EQ(got, want);
       if (t.type == file_csv) continue;
       if (t.type == file_gpx || t.type == file_kml) {
         // Grid back from degrees: UTM exactly as PROJ; GB National Grid
@@ -402,15 +412,182 @@ TEST_F(VecImport, EveryImportedDrawingExportsBackToEveryTarget) {
           EXPECT_LE(worstDistanceVI(back, all), c.ll ? 1e-3 : 5);
         continue;
       }
-      const std::vector<xyrec> got = ogrPointsVI(out);
-      // A shapefile holds one object type: its points lie on the drawing's.
+      std::vector<xyrec> pts = ogrPointsVI(out);
+      if (t.type == file_shp) {
+        const std::string stem = out.substr(0, out.size() - 4);
+        for (const char* side : {"-lines.shp", "-points.shp"})
+          if (std::filesystem::exists(stem + side))
+            for (const xyrec& p : ogrPointsVI(stem + side)) pts.push_back(p);
+      }
       // MIF and DXF write grid coordinates in centimetres.
       const double tol = t.type == file_mif || t.type == file_dxf ? 0.005 + 1e-9 : 1e-3;
-      if (t.type == file_shp)
-        EXPECT_LE(worstDistanceVI(got, all), tol);
-      else
-        expectSamePointsVI(got, all, tol);
+      expectSamePointsVI(pts, all, tol);
     }
+  }
+}
+
+// A longitude/latitude twin of the fixture with properties of every kind
+// GDAL reads from GeoJSON: text (a quote, a Welsh letter), integer, 64-bit
+// integer, real, boolean and null.
+const char* const kLonLatVI = R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"name":"Tŷ \"Mawr\"","n":1,"big":9007199254740993,"r":1.5,"ok":true,"gap":null},
+ "geometry":{"type":"Point","coordinates":[-3.1234567890,54.6012345679]}},
+{"type":"Feature","properties":{"name":"ffordd","n":-2,"big":3,"r":2,"ok":false,"gap":"here"},
+ "geometry":{"type":"LineString","coordinates":[[-3.12,54.60],[-3.11,54.605],[-3.10,54.60]]}},
+{"type":"Feature","properties":{"name":"cae","n":3,"big":4,"r":-0.125,"ok":true,"gap":null},
+ "geometry":{"type":"Polygon","coordinates":[[[-3.13,54.59],[-3.13,54.595],[-3.12,54.595],
+ [-3.12,54.59],[-3.13,54.59]]]}}]})";
+
+// The fields ogrinfo lists of each feature of a file: "name (Type) = value".
+std::vector<std::vector<std::string>> ogrFieldsVI(const std::string& file) {
+  const kvtest::ToolResult r = kvtest::runTool({"ogrinfo", "-ro", "-al", "-q", file});
+  std::vector<std::vector<std::string>> out;
+  std::istringstream in(r.out);
+  std::string line;
+  static const std::regex field(R"(^  ([A-Za-z_]+) \(([A-Za-z0-9()]+)\) = (.*)$)");
+  while (std::getline(in, line)) {
+    if (line.rfind("OGRFeature(", 0) == 0) out.emplace_back();
+    std::smatch m;
+    if (!out.empty() && std::regex_match(line, m, field))
+      out.back().push_back(m[1].str() + " (" + m[2].str() + ") = " + m[3].str());
+  }
+  return out;
+}
+
+// The same list of a drawing's objects, in ogrinfo's words for the column
+// types (a 64-bit integer column is one 20 digits wide) and values (a
+// boolean as 1 or 0, an empty value as null).
+std::vector<std::vector<std::string>> drawingFieldsVI(TgobArray& g) {
+  std::vector<std::vector<std::string>> out;
+  Tcolumns& cols = g.getColumns();
+  for (int32_t i = 0; i < g.count(); ++i) {
+    out.emplace_back();
+    for (int32_t c = 0; c < cols.count(); ++c) {
+      const Tcolumn& col = *cols.getitem(c);
+      const std::string type = col.fttype == ftBoolean ? "Integer(Boolean)"
+                               : col.fttype == ftInteger
+                                   ? (col.dbfwidth >= 19 ? "Integer64" : "Integer")
+                               : col.fttype == ftFloat ? "Real"
+                                                       : "String";
+      std::string v = g.getItem(i)->getcol(c);
+      if (col.fttype == ftBoolean) v = v == "yes" ? "1" : "0";
+      if (col.fttype == ftFloat && !v.empty()) {
+        char b[32];
+        v.assign(b, std::to_chars(b, b + sizeof b, std::stod(v)).ptr);
+      }
+      if (v.empty()) v = "(null)";
+      out.back().push_back(col.name + " (" + type + ") = " + v);
+    }
+  }
+  return out;
+}
+
+// Sources in a geographic system (GeoJSON by definition, GML and MIF in
+// WGS 84 longitude/latitude, a GeoPackage in EPSG 4326) land in a British
+// National Grid drawing where ogr2ogr -t_srs EPSG:27700 puts them, to 1 mm
+// with the same transformation (the Helmert one, as PROJ here has no OSTN15
+// grid); the GeoJSON's properties are the columns ogrinfo lists.
+TEST_F(VecImport, GeographicSourcesLandWhereGdalPutsThem) {
+  KV_NEED_EPSG_DB();
+  if (!toolsVI({"ogr2ogr", "ogrinfo"})) GTEST_SKIP() << "GDAL's tools are not installed";
+  noOstn();
+  const std::string gj = dir + "ll.geojson";
+  ASSERT_TRUE(kvtest::writeFile(gj, kLonLatVI));
+  ogr({"-f", "GML", dir + "ll2.gml", gj});
+  ogr({"-f", "GML", "-dsco", "FORMAT=GML3", dir + "ll3.gml", gj});
+  ogr({"-f", "MapInfo File", dir + "ll.mif", gj});
+  ogr({"-f", "GPKG", dir + "ll.gpkg", gj});
+  const struct {
+    int32_t row;
+    const char* file;
+  } cases[] = {{file_geojson, "ll.geojson"},
+               {vecImport_genericGml, "ll2.gml"},
+               {vecImport_genericGml, "ll3.gml"},
+               {file_mif, "ll.mif"},
+               {vecImport_gpkg, "ll.gpkg"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    messages.clear();
+    const std::string src = dir + c.file, out = dir + std::string(c.file) + ".dra";
+    ASSERT_TRUE(section->startImport(c.row, src, "")) << (messages.empty() ? "" : messages[0]);
+    chooseSystem(p_UKgrid, 27700);
+    section->savepanel->fname = out;
+    ASSERT_TRUE(section->importResult()) << (messages.empty() ? "" : messages.back());
+    TgobArray back;
+    ASSERT_TRUE(readDraVI(out, back));
+    expectSamePointsVI(drawingPointsVI(back), ogrPointsVI(src, "EPSG:27700"), 1e-3);
+    if (c.row == file_geojson) {
+      EXPECT_EQ(drawingFieldsVI(back), ogrFieldsVI(src));
+    }
+  }
+}
+
+// Generic GML 3 in a northing-first system (EPSG 3035) and in the British
+// National Grid, as GDAL writes it with URN names, reads with the
+// coordinates GDAL reads.
+TEST_F(VecImport, GmlAxesFollowTheirSystemsEpsgOrder) {
+  KV_NEED_EPSG_DB();
+  if (!toolsVI({"ogr2ogr", "ogrinfo"})) GTEST_SKIP() << "GDAL's tools are not installed";
+  for (const char* code : {"3035", "27700"}) {
+    SCOPED_TRACE(code);
+    const std::string gj = dir + "axes" + code + ".geojson", gml = dir + "axes" + code + ".gml";
+    ASSERT_TRUE(kvtest::writeFile(
+        gj, std::string(R"({"type":"FeatureCollection","crs":{"type":"name","properties":)") +
+                R"({"name":"urn:ogc:def:crs:EPSG::)" + code + R"("}},"features":[)" +
+                R"({"type":"Feature","properties":{},"geometry":{"type":"LineString",)" +
+                R"("coordinates":[[3400000.5,3100000.25],[3400100,3100300]]}}]})"));
+    ogr({"-f", "GML", "-dsco", "FORMAT=GML3", gml, gj});
+    ASSERT_TRUE(section->startImport(vecImport_genericGml, gml, ""))
+        << (messages.empty() ? "" : messages[0]);
+    expectSamePointsVI(drawingPointsVI(*section->g), ogrPointsVI(gml), 1e-6);
+  }
+}
+
+// What a reader says of a file it stopped in names no class of the program.
+TEST_F(VecImport, ReadersCausesNameNoInternalClass) {
+  const std::string kml = dir + "cut.kml";
+  ASSERT_TRUE(kvtest::writeFile(
+      kml, "<?xml version=\"1.0\"?><kml><Document><Placemark><Point><coordinates>1,2"
+           "</coordinates></Point></Placemark><Placemark><Point><coordinates"));
+  messages.clear();
+  section->startImport(file_kml, kml, "");
+  ASSERT_FALSE(messages.empty());
+  for (const std::string& m : messages) {
+    EXPECT_NE(m.find("the file ends inside a tag"), std::string::npos) << m;
+    EXPECT_FALSE(std::regex_search(m, std::regex("r_[A-Za-z_]+\\.T"))) << m;
+  }
+}
+
+// A text value with a line break keeps it through the import, the drawing
+// file and every writer that holds attributes, as ogr2ogr reads them back
+// (GDAL's own MIF writer turns it into "\n": so does ours).
+TEST_F(VecImport, LineBreaksInTextSurviveEveryWriter) {
+  KV_NEED_EPSG_DB();
+  if (!toolsVI({"ogr2ogr", "ogrinfo"})) GTEST_SKIP() << "GDAL's tools are not installed";
+  const std::string gj = dir + "note.geojson", dra = dir + "note.dra";
+  ASSERT_TRUE(kvtest::writeFile(
+      gj, R"({"type":"FeatureCollection","crs":{"type":"name","properties":{"name":"EPSG:27700"}},)"
+          R"("features":[{"type":"Feature","properties":{"note":"first\nsecond\r\nthird"},)"
+          R"("geometry":{"type":"Point","coordinates":[530000,180000]}}]})"));
+  ASSERT_TRUE(importAndSave(file_geojson, gj, dra));
+  TgobArray g;
+  ASSERT_TRUE(readDraVI(dra, g));
+  ASSERT_EQ(g.count(), 1);
+  EXPECT_EQ(g.getItem(0)->getcol(0), "first\nsecond\nthird");
+  const struct {
+    int32_t type;
+    const char* ext;
+    const char* want; // the value as GDAL's GeoJSON writer escapes it
+  } cases[] = {{file_gpkg, "gpkg", R"("first\nsecond\nthird")"},
+               {file_shp, "shp", R"("first\nsecond\nthird")"},
+               {file_csv, "csv", R"("first\nsecond\nthird")"},
+               {file_mif, "mif", R"("first\\nsecond\\nthird")"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ext);
+    const std::string out = dir + "note." + c.ext;
+    ASSERT_TRUE(exportAs(c.type, dra, 0, 27700, out)) << (messages.empty() ? "" : messages[0]);
+    const kvtest::ToolResult r = kvtest::runTool({"ogr2ogr", "-f", "GeoJSON", "/vsistdout/", out});
+    EXPECT_NE(r.out.find(c.want), std::string::npos) << r.out;
   }
 }
 
@@ -755,10 +932,20 @@ TEST_F(VecImport, ExportsOpenInGdalWithTheirSystems) {
             << kind << r.out;
     }
   }
-  // The shapefile's object type box: points first, then polygons.
+  // The shapefile's object type box: every type (a set each) first, then
+  // each type alone.
   ASSERT_TRUE(section->startExport(file_shp, src));
-  EXPECT_EQ(section->exportPanel->typeBox->Count(), 3);
-  EXPECT_EQ(section->exportPanel->obType, o_polyGon);
+  TexportPanel& shpPanel = *section->exportPanel;
+  EXPECT_EQ(shpPanel.typeBox->Count(), 4);
+  EXPECT_EQ(shpPanel.obType, 0);
+  shpPanel.typeBox->setIndex(1);
+  shpPanel.doClick(shpPanel.typeBox);
+  EXPECT_EQ(shpPanel.obType, o_polyGon);
+  shpPanel.fname = dir + "polys.shp";
+  ASSERT_TRUE(shpPanel.doExport());
+  EXPECT_EQ(ogrCountVI(dir + "polys.shp"), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir + "polys-lines.shp"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "polys-points.shp"));
   // Projection files.
   ASSERT_TRUE(exportAs(file_shp, 0, 27700, dir + "gb.shp"));
   ASSERT_TRUE(exportAs(file_shp, 66, 29902, dir + "ie.shp"));
