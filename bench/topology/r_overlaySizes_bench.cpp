@@ -10,7 +10,8 @@
 // input's) and the same pieces, matched each in the other's where a neck
 // under the vertex snap may be pinched in two (bench/topology/topo_pieces.h),
 // and prints both piece counts; then times both, alternating, and prints the
-// medians and their ratio for each size.
+// medians and their ratio for each size. The environment object is made as
+// the program makes it, so that what it logs and keeps is timed too.
 //
 //   r_overlaySizes_bench                      2,500 to 40,000 vertices, 7 runs each
 //   r_overlaySizes_bench --runs R --max N     sizes doubling from 2,500 up to N
@@ -26,6 +27,7 @@
 #include "bench/topology/topo_bench.h"
 #include "bench/topology/topo_pieces.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "geometry/r_Geom.h"
 #include "topology/r_PolyClip.h"
 
@@ -68,6 +70,7 @@ double geosOS(GEOSContextHandle_t h, const GEOSGeometry* a, const GEOSGeometry* 
 
 int main(int argc, char** argv) {
   privateHome();
+  createOs(); // the program's environment: its log, settings and messages
   int runs = 7, maxN = 40000;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
