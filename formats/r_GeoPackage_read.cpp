@@ -64,6 +64,50 @@ void gpkgContentsBox(TliteDB& db, const std::string* table, double& x1, double& 
   db.finish(st);
 }
 
+// What an object takes from each of this system's own columns ("zq_"
+// names); `other` for one of those names this reader does not use.
+enum class TgpkgZq {
+  none,
+  minx,
+  miny,
+  maxx,
+  maxy,
+  caption,
+  id,
+  styleNumber,
+  labelx,
+  labely,
+  tipx,
+  tipy,
+  rotation,
+  height,
+  hjustify,
+  vjustify,
+  other
+};
+
+TgpkgZq gpkgZqRole(const std::string& nm) {
+  if (nm.rfind("zq_", 0) != 0) return TgpkgZq::none;
+  static const std::pair<const char*, TgpkgZq> roles[] = {{"zq_minx", TgpkgZq::minx},
+                                                          {"zq_miny", TgpkgZq::miny},
+                                                          {"zq_maxx", TgpkgZq::maxx},
+                                                          {"zq_maxy", TgpkgZq::maxy},
+                                                          {"zq_caption", TgpkgZq::caption},
+                                                          {"zq_id", TgpkgZq::id},
+                                                          {"zq_style_number", TgpkgZq::styleNumber},
+                                                          {"zq_label_x", TgpkgZq::labelx},
+                                                          {"zq_label_y", TgpkgZq::labely},
+                                                          {"zq_tip_x", TgpkgZq::tipx},
+                                                          {"zq_tip_y", TgpkgZq::tipy},
+                                                          {"zq_rotation", TgpkgZq::rotation},
+                                                          {"zq_height", TgpkgZq::height},
+                                                          {"zq_hjustify", TgpkgZq::hjustify},
+                                                          {"zq_vjustify", TgpkgZq::vjustify}};
+  for (const auto& [name, role] : roles)
+    if (nm == name) return role;
+  return TgpkgZq::other;
+}
+
 bool gpkgOpen(TliteDB& db, const std::string& filename) {
   db.suppressErrorMessages = true;
   if (!gpkgFileExists(filename)) return false;
@@ -320,6 +364,10 @@ void TreadGpKg::readTable(TgobArray& g, Tcolumns& cols, TtableRec& t, int32_t in
     }
   }
   const bool own = fversion >= 1;
+  // this system's own columns, each named once for all the rows
+  std::vector<TgpkgZq> zq(size_t(std::max(ncol, 0)), TgpkgZq::none);
+  for (int32_t c = 0; own && c < ncol; ++c)
+    if (c != gpos && c != kpos) zq[size_t(c)] = gpkgZqRole(names[size_t(c)]);
   const bool textTable = kind == o_text;
   std::vector<TgpkgShape> shapes;
   // one row's value texts: views of the statement's texts or of `numbers`
@@ -365,41 +413,59 @@ void TreadGpKg::readTable(TgobArray& g, Tcolumns& cols, TtableRec& t, int32_t in
     special.clear();
     for (int32_t c = 0; c < ncol; ++c) {
       if (c == gpos || c == kpos) continue;
-      const std::string& nm = names[size_t(c)];
-      if (own && nm.rfind("zq_", 0) == 0) {
-        const double d = db->getdouble(st, c);
-        if (nm == "zq_minx")
-          ob->x1 = d;
-        else if (nm == "zq_miny")
-          ob->y1 = d;
-        else if (nm == "zq_maxx")
-          ob->x2 = d;
-        else if (nm == "zq_maxy")
-          ob->y2 = d;
-        else if (nm == "zq_caption")
+      if (const TgpkgZq role = zq[size_t(c)]; role != TgpkgZq::none) {
+        switch (role) {
+        case TgpkgZq::minx:
+          ob->x1 = db->getdouble(st, c);
+          break;
+        case TgpkgZq::miny:
+          ob->y1 = db->getdouble(st, c);
+          break;
+        case TgpkgZq::maxx:
+          ob->x2 = db->getdouble(st, c);
+          break;
+        case TgpkgZq::maxy:
+          ob->y2 = db->getdouble(st, c);
+          break;
+        case TgpkgZq::caption:
           ob->fcaption = db->getstr(st, c);
-        else if (nm == "zq_id")
+          break;
+        case TgpkgZq::id:
           ob->fid = db->getstr(st, c);
-        else if (nm == "zq_style_number")
+          break;
+        case TgpkgZq::styleNumber:
           ob->styleNumber = db->getint(st, c);
-        else if (nm == "zq_label_x")
-          ob->labelx = d;
-        else if (nm == "zq_label_y")
-          ob->labely = d;
-        else if (nm == "zq_tip_x")
-          ob->tipx = d;
-        else if (nm == "zq_tip_y")
-          ob->tipy = d;
-        else if (nm == "zq_rotation" && ob->fobtype == o_text)
-          ob->textrotation = d;
-        else if (nm == "zq_rotation")
-          ob->labelRotation = d;
-        else if (nm == "zq_height")
-          ob->textheight = d;
-        else if (nm == "zq_hjustify")
+          break;
+        case TgpkgZq::labelx:
+          ob->labelx = db->getdouble(st, c);
+          break;
+        case TgpkgZq::labely:
+          ob->labely = db->getdouble(st, c);
+          break;
+        case TgpkgZq::tipx:
+          ob->tipx = db->getdouble(st, c);
+          break;
+        case TgpkgZq::tipy:
+          ob->tipy = db->getdouble(st, c);
+          break;
+        case TgpkgZq::rotation:
+          if (ob->fobtype == o_text)
+            ob->textrotation = db->getdouble(st, c);
+          else
+            ob->labelRotation = db->getdouble(st, c);
+          break;
+        case TgpkgZq::height:
+          ob->textheight = db->getdouble(st, c);
+          break;
+        case TgpkgZq::hjustify:
           ob->setHjustify(db->getint(st, c));
-        else if (nm == "zq_vjustify")
+          break;
+        case TgpkgZq::vjustify:
           ob->setVjustify(db->getint(st, c));
+          break;
+        default:
+          break;
+        }
         continue;
       }
       const int32_t a = attrIndex[size_t(c)];

@@ -211,6 +211,9 @@ Result readOgr(const std::string& file) {
   if (!ds) return r;
   OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
   OGR_L_ResetReading(layer);
+  OGRFeatureDefnH defn = OGR_L_GetLayerDefn(layer);
+  const int fName = OGR_FD_GetFieldIndex(defn, "name"), fRank = OGR_FD_GetFieldIndex(defn, "rank"),
+            fValue = OGR_FD_GetFieldIndex(defn, "value");
   // each field in its own type, as an OGR program reads them
   while (OGRFeatureH f = OGR_L_GetNextFeature(layer)) {
     ++r.features;
@@ -222,11 +225,11 @@ Result readOgr(const std::string& file) {
         for (int k = 0; k < n; ++k) r.sum += OGR_G_GetX(ring, k) + OGR_G_GetY(ring, k);
       }
     }
-    const char* s = OGR_F_GetFieldAsString(f, 0);
+    const char* s = OGR_F_GetFieldAsString(f, fName);
     r.textSum += int64_t(std::strlen(s));
     if (r.features == 8) r.name7 = s;
-    r.rankSum += OGR_F_GetFieldAsInteger64(f, 1);
-    r.valueSum += OGR_F_GetFieldAsDouble(f, 2);
+    r.rankSum += OGR_F_GetFieldAsInteger64(f, fRank);
+    r.valueSum += OGR_F_GetFieldAsDouble(f, fValue);
     OGR_F_Destroy(f);
   }
   GDALClose(ds);
@@ -238,21 +241,9 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-  platform::setHeapForManyBlocks(); // the heap as the program sets it at start
-  const std::string dir =
-      argc > 1 ? std::string(argv[1]) : std::filesystem::temp_directory_path().string();
-  const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 7;
-  const std::string only = argc > 3 ? argv[3] : "";
-  const std::string file = dir + "/kv_gpkg_bench_os100k.gpkg";
-  GDALAllRegister();
-  createOs();
-  if (!std::filesystem::exists(file) && !writeSet(file)) {
-    fprintf(stderr, "cannot write %s\n", file.c_str());
-    return 1;
-  }
+// Checks that both readers find in `file` what the generator made, then
+// times them in alternate rounds and prints the medians and their ratio.
+bool raceOn(const std::string& file, int rounds, const std::string& only) {
   const Result want = expected(), a = readOurs(file), b = readOgr(file);
   const auto agrees = [&](const Result& x) {
     return x.features == want.features && x.points == want.points &&
@@ -268,7 +259,7 @@ int main(int argc, char** argv) {
               "%.3f, name7 '%s'\n",
               who, (long long)x->features, (long long)x->points, x->sum, (long long)x->textSum,
               (long long)x->rankSum, x->valueSum, x->name7.c_str());
-    return 1;
+    return false;
   }
   printf("validated: %d polygons of 5 to 200 corners (%lld points), point sums and every "
          "attribute equal\n",
@@ -304,6 +295,40 @@ int main(int argc, char** argv) {
          "ours %.3f s, OGR %.3f s, ratio %.2f\n",
          rounds, mo, mg, mo / mg, co, cg, co / cg);
   printf("of our time, freeing the drawing: median %.3f s\n", median(frees));
+  return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  platform::setHeapForManyBlocks(); // the heap as the program sets it at start
+  const std::string dir =
+      argc > 1 ? std::string(argv[1]) : std::filesystem::temp_directory_path().string();
+  const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 7;
+  const std::string only = argc > 3 ? argv[3] : "";
+  const std::string file = dir + "/kv_gpkg_bench_os100k.gpkg";
+  GDALAllRegister();
+  createOs();
+  if (!std::filesystem::exists(file) && !writeSet(file)) {
+    fprintf(stderr, "cannot write %s\n", file.c_str());
+    return 1;
+  }
+  // The same drawing saved by the program (writeGpkg: one object a row, its
+  // own zq_ columns beside the attributes), read again by both.
+  const std::string ownFile = dir + "/kv_gpkg_bench_ours100k.gpkg";
+  if (!std::filesystem::exists(ownFile)) {
+    TreadGpKg reader;
+    TgobArray g;
+    std::string why;
+    if (!reader.setname(file) || !reader.read(g) || !writeGpkg(&g, 27700, ownFile, false, &why)) {
+      fprintf(stderr, "cannot write %s: %s\n", ownFile.c_str(), why.c_str());
+      return 1;
+    }
+  }
+  for (const std::string& file : {file, ownFile}) {
+    printf("%s\n", file == ownFile ? "the file written by writeGpkg:" : "the file written by OGR:");
+    if (!raceOn(file, rounds, only)) return 1;
+  }
   freeOs();
   return 0;
 }

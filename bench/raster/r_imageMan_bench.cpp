@@ -12,6 +12,8 @@
 //                             (default: $TMPDIR/kv_bench_20000.tif); the warm
 //                             case's 10,000 x 10,000 image beside it
 //                             (kv_bench_10000.tif)
+//   r_imageMan_bench tiff save  the warm case only, then the warm whole view
+//                             drawn again and saved as PNG against GDAL
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -30,6 +32,7 @@
 #include "platform/gdi/dib.h"
 #include "raster/r_bitMan.h"
 #include "bench/raster/raster_bench.h"
+#include "platform/imaging/image_codec.h"
 #include "raster/r_imageMan.h"
 
 using namespace korvane;
@@ -182,6 +185,111 @@ bool warmRuns(const std::string& path) {
   return ok;
 }
 
+// The warm whole view drawn again and saved as a PNG file: ours through the
+// image manager and writePng, GDAL's bilinear RasterIO of the same view into
+// a MEM dataset copied to its PNG driver (libpng, zlib level 6, libpng's
+// filters). Checks first that GDAL reads our file back exactly as drawn and
+// its own as read, then seven rounds, interleaved, and the medians with the
+// file sizes.
+bool warmSaveRuns(const std::string& path) {
+  TimageMan& man = imageManGet();
+  const int32_t k = man.add(path);
+  if (k < 0) {
+    std::printf("FAIL: the image manager cannot open %s\n", path.c_str());
+    return false;
+  }
+  TimageOb& ob = *man.getItem(k);
+  GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
+  if (!ds) {
+    std::printf("FAIL: GDAL cannot open %s\n", path.c_str());
+    return false;
+  }
+  const int32_t w = kWhole, h = kWhole;
+  Tbitmap out(w, h);
+  Tview v;
+  v.box = TRect{0, 0, w, h};
+  v.setppmm(1);
+  v.setmp(ob.mp * kWarmSize / w);
+  v.setbm(&out);
+  v.centrex = ob.x1 + kWarmSize / 2.0 * ob.mp;
+  v.centrey = ob.y2 - kWarmSize / 2.0 * ob.mp;
+  const std::string dir = std::filesystem::path(path).parent_path().string();
+  const std::string oursPng = dir + "/kv_bench_saved_ours.png",
+                    peerPng = dir + "/kv_bench_saved_gdal.png";
+  std::vector<uint8_t> buf(size_t(w) * h * 3);
+  GDALRasterIOExtraArg extra;
+  INIT_RASTERIO_EXTRA_ARG(extra);
+  extra.eResampleAlg = GRIORA_Bilinear;
+  GDALDriverH mem = GDALGetDriverByName("MEM"), png = GDALGetDriverByName("PNG");
+  auto ours = [&] {
+    man.Draw(v, ob);
+    return writePng(oursPng, out.Dib());
+  };
+  auto gdal = [&] {
+    if (GDALDatasetRasterIOEx(ds, GF_Read, 0, 0, kWarmSize, kWarmSize, buf.data(), w, h, GDT_Byte,
+                              3, nullptr, 3, w * 3LL, 1, &extra) != CE_None)
+      return false;
+    GDALDatasetH m = GDALCreate(mem, "", w, h, 0, GDT_Byte, nullptr);
+    for (int b = 0; b < 3; b++) {
+      char ptr[64];
+      CPLPrintPointer(ptr, buf.data() + b, sizeof ptr);
+      char** o = CSLSetNameValue(nullptr, "DATAPOINTER", ptr);
+      o = CSLSetNameValue(o, "PIXELOFFSET", "3");
+      o = CSLSetNameValue(o, "LINEOFFSET", std::to_string(w * 3).c_str());
+      GDALAddBand(m, GDT_Byte, o);
+      CSLDestroy(o);
+    }
+    GDALDatasetH f = GDALCreateCopy(png, peerPng.c_str(), m, FALSE, nullptr, nullptr, nullptr);
+    GDALClose(m);
+    if (!f) return false;
+    GDALClose(f);
+    return true;
+  };
+  // Each file read back by GDAL holds exactly the picture it was made from.
+  auto readBack = [&](const std::string& file, std::vector<uint8_t>& rgb) {
+    GDALDatasetH f = GDALOpen(file.c_str(), GA_ReadOnly);
+    if (!f) return false;
+    rgb.assign(size_t(w) * h * 3, 0);
+    const bool ok = GDALGetRasterXSize(f) == w && GDALGetRasterYSize(f) == h &&
+                    GDALGetRasterCount(f) == 3 &&
+                    GDALDatasetRasterIO(f, GF_Read, 0, 0, w, h, rgb.data(), w, h, GDT_Byte, 3,
+                                        nullptr, 3, w * 3, 1) == CE_None;
+    GDALClose(f);
+    return ok;
+  };
+  bool ok = ours() && gdal();
+  std::vector<uint8_t> a, b;
+  ok = ok && readBack(oursPng, a) && readBack(peerPng, b);
+  for (int32_t y = 0; ok && y < h; y++) {
+    const uint8_t* p = out.Dib().scanLine(y);
+    for (int32_t x = 0; ok && x < w; x++)
+      for (int c = 0; c < 3; c++) ok = ok && a[(size_t(y) * w + x) * 3 + c] == p[3 * x + 2 - c];
+  }
+  ok = ok && a.size() == b.size() && b == buf;
+  if (!ok) {
+    std::printf("FAIL: a saved PNG does not read back as drawn\n");
+    GDALClose(ds);
+    return false;
+  }
+  std::vector<double> to, tg;
+  for (int run = 0; run < 7; run++) {
+    double t = wallSeconds();
+    ours();
+    to.push_back(wallSeconds() - t);
+    t = wallSeconds();
+    gdal();
+    tg.push_back(wallSeconds() - t);
+  }
+  const double mo = median(to), mg = median(tg);
+  std::printf("warm whole image drawn and saved as PNG (%dx%d): ours %.5f s (%lld bytes)  GDAL "
+              "RasterIO + PNG %.5f s (%lld bytes)  ratio %.3f\n",
+              w, h, mo, (long long)std::filesystem::file_size(oursPng), mg,
+              (long long)std::filesystem::file_size(peerPng), mo / mg);
+  GDALClose(ds);
+  freeImageMan();
+  return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -190,6 +298,10 @@ int main(int argc, char** argv) {
   const char* tmp = std::getenv("TMPDIR");
   const std::string path =
       argc > 1 ? argv[1] : std::string(tmp ? tmp : "/tmp") + "/kv_bench_20000.tif";
+  const std::string warm =
+      std::filesystem::path(path).replace_filename("kv_bench_10000.tif").string();
+  if (argc > 2 && std::string(argv[2]) == "save")
+    return warmRuns(warm) && warmSaveRuns(warm) ? 0 : 1;
   if (!std::filesystem::exists(path)) {
     std::printf("making %s ...\n", path.c_str());
     if (!makeImage(path, kSize)) {
@@ -266,6 +378,5 @@ int main(int argc, char** argv) {
               kSize);
   std::printf("image manager: %.4f s  GDAL RasterIO: %.4f s  ratio %.2f\n", mo, mg, mo / mg);
   GDALClose(ds);
-  return warmRuns(std::filesystem::path(path).replace_filename("kv_bench_10000.tif").string()) ? 0
-                                                                                               : 1;
+  return warmRuns(warm) ? 0 : 1;
 }

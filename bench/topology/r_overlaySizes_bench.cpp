@@ -10,7 +10,8 @@
 // input's) and the same pieces, matched each in the other's where a neck
 // under the vertex snap may be pinched in two (bench/topology/topo_pieces.h),
 // and prints both piece counts; then times both, alternating, and prints the
-// medians and their ratio for each size.
+// medians and their ratio for each size. The environment object is made as
+// the program makes it, so that what it logs and keeps is timed too.
 //
 //   r_overlaySizes_bench                      2,500 to 40,000 vertices, 7 runs each
 //   r_overlaySizes_bench --runs R --max N     sizes doubling from 2,500 up to N
@@ -23,10 +24,10 @@
 
 #include <geos_c.h>
 
-#include "foundation/r_base.h"
 #include "bench/topology/topo_bench.h"
 #include "bench/topology/topo_pieces.h"
 #include "drawing/r_Data.h"
+#include "foundation/r_base.h"
 #include "geometry/r_Geom.h"
 #include "topology/r_PolyClip.h"
 

@@ -1,8 +1,13 @@
 // Encoders: byte-exact BMP headers, files that GDAL opens with the right size,
 // bands and pixels, round trips through our own decoders, and failures that
 // leave an existing file alone.
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/core/pl_error.h"
 #include "platform/imaging/image_codec.h"
@@ -231,6 +236,88 @@ TEST(ImageWrite, JpegQualitySetsTheTradeOff) {
   ASSERT_TRUE(readImageMemory(low.data(), low.size(), a));
   ASSERT_TRUE(readImageMemory(high.data(), high.size(), b));
   EXPECT_GT(kvtest::countDifferentPixels(bm, a, 12), kvtest::countDifferentPixels(bm, b, 12));
+}
+
+namespace {
+
+// The filter byte of each row of a PNG file made by us (one zlib stream over
+// the IDAT chunks), or nothing when it does not inflate.
+std::vector<int> pngRowFilters(const std::string& file, int32_t rowBytes, int32_t rows) {
+  std::string z;
+  for (size_t pos = 8; pos + 12 <= file.size();) {
+    uint32_t n = 0;
+    for (int i = 0; i < 4; ++i) n = n << 8 | uint8_t(file[pos + size_t(i)]);
+    if (file.compare(pos + 4, 4, "IDAT") == 0) z.append(file, pos + 8, n);
+    pos += size_t(n) + 12;
+  }
+  std::vector<uint8_t> raw(size_t(rowBytes + 1) * size_t(rows));
+  uLongf len = uLongf(raw.size());
+  if (uncompress(raw.data(), &len, reinterpret_cast<const Bytef*>(z.data()), uLong(z.size())) !=
+          Z_OK ||
+      len != raw.size())
+    return {};
+  std::vector<int> filters;
+  for (int32_t y = 0; y < rows; ++y) filters.push_back(raw[size_t(y) * size_t(rowBytes + 1)]);
+  return filters;
+}
+
+} // namespace
+
+// Rows of noise, flat runs, ramps and steep steps at widths that leave tails
+// after whole 16-byte blocks: every row filter is chosen somewhere, and GDAL
+// reads the pixels back exactly. The large grey image goes through the
+// streamed compressor.
+TEST(ImageWrite, PngRowFiltersAndLargeImagesReadExactByGdal) {
+  KV_NEED_TOOL("gdal_translate");
+  struct Case {
+    int32_t w, h;
+    int bits;
+  };
+  for (const Case c : {Case{77, 60, 24}, Case{53, 60, 32}, Case{61, 60, 8}, Case{8210, 8200, 8}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " " + std::to_string(c.bits));
+    TdibSection bm(c.w, c.h, c.bits);
+    uint32_t seed = 12345;
+    const int32_t bytes = c.w * (c.bits / 8);
+    for (int32_t y = 0; y < c.h; ++y) {
+      uint8_t* row = bm.scanLine(y);
+      for (int32_t x = 0; x < bytes; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        const uint8_t noise = uint8_t(seed >> 24);
+        switch (y % 5) {
+        case 0:
+          row[x] = noise;
+          break; // none
+        case 1:
+          row[x] = uint8_t(x * 3);
+          break; // sub
+        case 2:
+          row[x] = uint8_t(y * 9 + (x & 1) * 200);
+          break; // up
+        case 3:
+          row[x] = uint8_t((x + y) * 5 + (noise & 3));
+          break;
+        default:
+          row[x] = uint8_t(x * y + (noise & 1));
+          break;
+        }
+      }
+    }
+    if (c.bits == 8)
+      for (uint32_t i = 0; i < 256; ++i) bm.palette()[i] = i * 0x010101;
+    const std::string path = kvtest::freshDir("write-png-rows") + "rows.png";
+    ASSERT_TRUE(writePng(path, bm)) << platform::lastError();
+    if (c.h <= 60) {
+      const std::vector<int> filters = pngRowFilters(kvtest::readFile(path), bytes, c.h);
+      ASSERT_EQ(filters.size(), size_t(c.h));
+      for (int f = 0; f < 5; ++f)
+        EXPECT_NE(std::find(filters.begin(), filters.end(), f), filters.end()) << "filter " << f;
+    }
+    const kvimg::Decoded ref = kvimg::decodeWith(kvimg::Judge::gdal, path);
+    ASSERT_TRUE(ref.ok) << ref.error;
+    ASSERT_EQ(ref.width, c.w);
+    ASSERT_EQ(ref.height, c.h);
+    EXPECT_EQ(kvimg::countDiff(bm, ref, 0, "write-png-rows"), 0);
+  }
 }
 
 TEST(ImageWrite, FailuresLeaveTheTargetAlone) {
