@@ -26,6 +26,10 @@
 #include "view/r_toolMan.h"
 #include "view/r_viewPanel.h"
 #include "web/r_webInstall.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -93,14 +97,14 @@ TOxbelForm::~TOxbelForm() {
 
 bool TOxbelForm::FormCreate(const std::string& paramstring) {
   OxbelForm = this;
-  log("ToxbelForm start " + os.basedir());
+  log("ToxbelForm start " + osFiles().basedir());
   withTiles = true;
-  std::string config = os.configdir();
+  std::string config = osFiles().configdir();
   if (config.empty()) {
     ferr = "no configuration folder";
     return false;
   }
-  os.epsgDir = config + "epsg/prj/";
+  osFiles().epsgDir = config + "epsg/prj/";
   initSettings(config + "settings.ini");
   log("initsettings");
   TZQini& ini = settings();
@@ -115,24 +119,24 @@ bool TOxbelForm::FormCreate(const std::string& paramstring) {
   }
   // Magnification of the interface: the monitor's own entry, else the preference.
   const double mag = ini.readInteger("preferences", "ui magnification", 100);
-  if (mag >= 50 && mag <= 400) os.userFontMagnification = mag / 100;
-  os.setfontname("Open Sans");
+  if (mag >= 50 && mag <= 400) osScreen().userFontMagnification = mag / 100;
+  osScreen().setfontname("Open Sans");
   os.onArrowKey = [this](TzqObject*) { doArrowKey(); };
-  defaultWidth = os.gp(290);
+  defaultWidth = osScreen().gp(290);
   startStatus = ini.readString("settings", "changed", "no");
 
   // Files an earlier run left for the spreadsheet exchange.
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(os.getTempDir() + "Excel/", ec))
+  for (const auto& e : std::filesystem::directory_iterator(osFiles().getTempDir() + "Excel/", ec))
     if (e.is_regular_file(ec)) std::filesystem::remove(e.path(), ec);
 
   std::string start = paramstring;
   TStrings script;
   const bool hasScript = takeStartupScript(start, script);
   log("about to start");
-  if (!os.CommonAppDir.empty()) {
-    os.commonDataDir = os.CommonAppDir + "Korvane/common data/";
-    std::filesystem::create_directories(os.commonDataDir, ec);
+  if (!osFiles().CommonAppDir.empty()) {
+    osFiles().commonDataDir = osFiles().CommonAppDir + "Korvane/common data/";
+    std::filesystem::create_directories(osFiles().commonDataDir, ec);
   }
   if (!sysMs) sys = std::make_unique<Tsystem>(start);
   TtabForm::start();
@@ -179,17 +183,18 @@ bool TOxbelForm::FormCreate(const std::string& paramstring) {
 
   log("tabs start");
   for (const TtabDesign& d : kOxbelTabs) {
-    TformTab* t = add(os.wd("general", d.caption), d.id);
+    TformTab* t = add(osText().wd("general", d.caption), d.id);
     t->selcolour = RGB(d.r, d.g, d.b);
-    t->colour = os.FadeColour(t->selcolour, clWhite, 90);
+    t->colour = osBlend().FadeColour(t->selcolour, clWhite, 90);
     if (d.isShort) t->setshort(true);
-    if (d.id == tab_page) t->spacer = os.gp(1);
+    if (d.id == tab_page) t->spacer = osScreen().gp(1);
     // The other tabs' pages come with later subsystems: until one can make
     // them, the tabs show disabled and say so.
     if (d.id != tab_map && (!makePage || (hasPage && !hasPage(d.id)))) {
       t->unavailable = true;
-      t->SetHint(notAvailableYet(os.wd("general", "The") + " " + os.wd("general", d.caption) + " " +
-                                 os.wd("general", "tab")));
+      t->SetHint(notAvailableYet(osText().wd("general", "The") + " " +
+                                 osText().wd("general", d.caption) + " " +
+                                 osText().wd("general", "tab")));
       t->SetShowHint(true);
     }
   }
@@ -263,7 +268,7 @@ void TOxbelForm::doNeedpage(Tcontrol* sender) {
       }
       project->onOpenProject = [this](TzqObject* s) { doOpenProject(s); };
     }
-    tab->currentStatusStr = os.wd("general", "New project");
+    tab->currentStatusStr = osText().wd("general", "New project");
     if (map.viewpanel) map.viewpanel->onCoord = [this](void*) { doCoord(); };
     return;
   }
@@ -322,10 +327,10 @@ void TOxbelForm::doSelect(Tcontrol* sender) {
 
 std::string TOxbelForm::projectStatusText() const {
   const std::string name = project ? project->originalFileName : "";
-  const std::string& config = os.configdir();
+  const std::string& config = osFiles().configdir();
   if (name.empty() || (!config.empty() && name.rfind(config, 0) == 0)) return "New project";
   if (settings().readString("settings", "changed", "no") == "yes")
-    return name + "   [" + os.wd("general", "not saved") + "]";
+    return name + "   [" + osText().wd("general", "not saved") + "]";
   return name;
 }
 
@@ -355,12 +360,12 @@ void TOxbelForm::doCaptionSection(TsideItem* section) {
 void TOxbelForm::doMenu() {
   std::vector<std::pair<int32_t, std::string>> items;
   if (maximized())
-    items.emplace_back(997, os.wd("general", "restore"));
+    items.emplace_back(997, osText().wd("general", "restore"));
   else
-    items.emplace_back(999, os.wd("general", "maximize"));
-  items.emplace_back(998, os.wd("general", "minimize"));
+    items.emplace_back(999, osText().wd("general", "maximize"));
+  items.emplace_back(998, osText().wd("general", "minimize"));
   items.emplace_back(0, "-");
-  items.emplace_back(996, os.wd("general", "exit"));
+  items.emplace_back(996, osText().wd("general", "exit"));
   doMenuCommand(popupMenu ? popupMenu(items) : windowMenu(items));
 }
 

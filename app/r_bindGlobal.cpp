@@ -43,6 +43,7 @@
 #include "ui/controls/r_edit_filebtn.h"
 #include "ui/controls/r_edit_font.h"
 #include "ui/frame/r_pick.h"
+#include "foundation/r_os_files.h"
 
 namespace korvane {
 
@@ -52,7 +53,7 @@ namespace {
 // recent store's default (the current folder).
 std::string bindGlobalGroupDir(const std::string& group) {
   if (recent) return recent->getrecent(group);
-  std::string docs = os.documents;
+  std::string docs = osFiles().documents;
   if (!docs.empty() && docs.back() != '/') docs += '/';
   return docs;
 }

@@ -26,6 +26,8 @@
 #include "project/r_project.h"
 #include "styles/r_microStyle.h"
 #include "platform/core/text_case.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_files.h"
 
 namespace korvane {
 
@@ -109,8 +111,9 @@ void installPageOutput() {
     };
     Tsystem::onCreateLater = [create] {
       if (create) create();
-      const bool uk = os.isUK() || settings().readString("settings", "is uk", "no") == "yes";
-      tokenman = std::make_unique<TtokenMan>(os.configdir() + "system.tokens", uk);
+      const bool uk =
+          osCanvas().isUK() || settings().readString("settings", "is uk", "no") == "yes";
+      tokenman = std::make_unique<TtokenMan>(osFiles().configdir() + "system.tokens", uk);
     };
     Tsystem::onFreeLater = [free] {
       tokenman.reset();
@@ -156,7 +159,7 @@ void bindProjectPage(Tproject& project, TOxbelForm& form) {
     bindPageModel(project);
     page = pageOf(&project);
     const std::string& file = project.originalFileName;
-    if (!file.empty() && os.FileExists(file)) {
+    if (!file.empty() && osFiles().FileExists(file)) {
       TZQini ini(file, true);
       project.loadPage(ini, project.projectVersion);
     }

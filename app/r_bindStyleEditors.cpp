@@ -15,6 +15,7 @@
 #include "styles/r_microStyle.h"
 #include "tools_ui/r_gobEdit.h"
 #include "tools_ui/r_toolPick.h"
+#include "foundation/r_os_screen.h"
 
 namespace korvane {
 
@@ -73,9 +74,10 @@ void TlayerStyleEditor::open(Tcontrol* host, Tlayer* layer) {
     };
   }
   e->setCaption(sc->stylefile());
-  const int32_t x = os.gp(8), y = os.gp(8);
+  const int32_t x = osScreen().gp(8), y = osScreen().gp(8);
   e->SetBounds(x, y, e->Width(),
-               std::min(e->Height(), std::max(os.gp(300), host->ClientHeight() - y - os.gp(8))));
+               std::min(e->Height(),
+                        std::max(osScreen().gp(300), host->ClientHeight() - y - osScreen().gp(8))));
   e->show();
 }
 

@@ -26,6 +26,7 @@
 #include "storage/r_File.h"
 #include "view/r_drawMan.h"
 #include "platform/core/text_case.h"
+#include "foundation/r_os_files.h"
 
 namespace korvane {
 
@@ -167,21 +168,22 @@ int runHeadless(const TheadlessArgs& a) {
   // The UK data libraries installed for the user are found where the
   // window finds them: their section of the user's settings is read (never
   // written) into the run's own settings.
-  std::string prog = os.appname();
+  std::string prog = osFiles().appname();
   for (char& c : prog)
     if (c == ' ') c = '_';
-  const std::string userSettings = os.documents + "Korvane/configuration/" + prog + "/settings.ini";
+  const std::string userSettings =
+      osFiles().documents + "Korvane/configuration/" + prog + "/settings.ini";
   os.setconfig(session + "config/");
   // Its saves are noted where the window's next start cleans up after a kill.
-  platform::setSaveRegister(os.documents + "Korvane/configuration/" + prog + "/" +
+  platform::setSaveRegister(osFiles().documents + "Korvane/configuration/" + prog + "/" +
                             kSaveRegisterFolder);
   os.setTempDir(session + "tmp/");
-  const TStrings lines = textLines(os.ReadTextFile(script));
+  const TStrings lines = textLines(osFiles().ReadTextFile(script));
   int rc = 0;
   {
     Tsystem sys("", true);
     settings().writestring("preferences", "start project", "none");
-    if (os.FileExists(userSettings)) {
+    if (osFiles().FileExists(userSettings)) {
       TZQini user(userSettings, true);
       TStrings keys;
       user.ReadSection("libraries", keys);
@@ -202,10 +204,10 @@ int runHeadless(const TheadlessArgs& a) {
     // The default attribute fields of the live layer, from the user's column
     // settings file into the run's own.
     {
-      const std::string base = userData + "Korvane/" + os.appname();
+      const std::string base = userData + "Korvane/" + osFiles().appname();
       const std::string userColumns =
-          os.DirectoryExists(base) ? base + "/columns.ini" : base + "-columns.ini";
-      if (!userData.empty() && os.FileExists(userColumns)) {
+          osFiles().DirectoryExists(base) ? base + "/columns.ini" : base + "-columns.ini";
+      if (!userData.empty() && osFiles().FileExists(userColumns)) {
         TZQini columns(userColumns, true);
         headlessCopyLines(columns, createRecent().dataSettings(), "live", "field:");
       }
@@ -216,7 +218,7 @@ int runHeadless(const TheadlessArgs& a) {
     view.setppmm(kHeadlessPpmm);
     installLayerEngines();
     // Made by the first tile stored, not before.
-    if (!commonData.empty()) os.commonDataDir = commonData;
+    if (!commonData.empty()) osFiles().commonDataDir = commonData;
     project = std::make_unique<Tproject>(&view, sys.ms.get());
     view.centrex = project->defaultx;
     view.centrey = project->defaulty;

@@ -49,6 +49,9 @@
 #include "view/r_viewPanel.h"
 #include "page/model/r_tokenMan.h"
 #include "platform/core/text_case.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -140,11 +143,12 @@ void openMapStyleSetEditor(TmapPage2& page, std::unique_ptr<TstyleSetEdit>& edit
   }
   editor->setCaption(caption);
   if (style != nullptr && engine->library().IndexOf(style) >= 0) editor->setMli(style);
-  const int32_t x = page.viewpanel ? page.viewpanel->Left() + os.gp(8) : os.gp(8);
-  const int32_t y = page.viewpanel ? page.viewpanel->Top() + os.gp(8) : os.gp(8);
+  const int32_t x = page.viewpanel ? page.viewpanel->Left() + osScreen().gp(8) : osScreen().gp(8);
+  const int32_t y = page.viewpanel ? page.viewpanel->Top() + osScreen().gp(8) : osScreen().gp(8);
   editor->SetBounds(
       x, y, editor->Width(),
-      std::min(editor->Height(), std::max(os.gp(300), page.ClientHeight() - y - os.gp(8))));
+      std::min(editor->Height(),
+               std::max(osScreen().gp(300), page.ClientHeight() - y - osScreen().gp(8))));
   editor->show();
 }
 
@@ -522,8 +526,8 @@ void TmapPage2::relayout() {
 }
 
 bool TmapPage2::layoutPage() {
-  const int32_t w = os.gp(kMapColumn);
-  if (links.setDivider) links.setDivider(w + os.gp(kMapDivider));
+  const int32_t w = osScreen().gp(kMapColumn);
+  if (links.setDivider) links.setDivider(w + osScreen().gp(kMapDivider));
   defaultWidth = w;
   if (!viewpanel) return false;
   notice->SetWidth(w);
@@ -548,7 +552,7 @@ bool TmapPage2::layoutPage() {
 
 void TmapPage2::doMinimize() {
   if (!viewpanel) return;
-  const int32_t w = defaultWidth > 0 ? defaultWidth : os.gp(kMapColumn);
+  const int32_t w = defaultWidth > 0 ? defaultWidth : osScreen().gp(kMapColumn);
   notice->SetWidth(w);
   int32_t n = 0;
   layoutNotice(n);
@@ -557,7 +561,8 @@ void TmapPage2::doMinimize() {
 }
 
 void TmapPage2::stackLeftColumn(int32_t w, int32_t n, int32_t overlap) {
-  const int32_t p = toolPick->currentHeight(), s = os.gp(kMapScaleH), t = os.gp(kMapSideTop);
+  const int32_t p = toolPick->currentHeight(), s = osScreen().gp(kMapScaleH),
+                t = osScreen().gp(kMapSideTop);
   Tcontrol& pal = toolPick->control();
   pal.SetBounds(0, Height() - p - n, w, pal.Height());
   const int32_t st = Height() - p - n - s;
@@ -569,7 +574,7 @@ void TmapPage2::stackLeftColumn(int32_t w, int32_t n, int32_t overlap) {
 }
 
 void TmapPage2::Paint(Tcanvas& canvas) {
-  os.NullFill(canvas, TRect{0, 0, Width(), Height()});
+  osCanvas().NullFill(canvas, TRect{0, 0, Width(), Height()});
   const Tcontrol& side = sidepanel->control();
   const int32_t bw = side.Width(), bh = side.Top();
   if (bw <= 0 || bh <= 0 || !side.Visible()) return;
@@ -580,12 +585,12 @@ void TmapPage2::Paint(Tcanvas& canvas) {
   bc.Brush.Style = bsSolid;
   bc.Brush.Color = TColor(RGB(0, 0, 80));
   bc.FillRect(TRect{0, 0, bw * 2, bh * 2});
-  bc.Font.Name = os.fontname();
-  bc.Font.SetSize(os.fontsize(13));
+  bc.Font.Name = osScreen().fontname();
+  bc.Font.SetSize(osScreen().fontsize(13));
   bc.Font.Style = fsBold;
   bc.Font.Color = TColor(clWhite);
   bc.Brush.Style = bsClear;
-  std::string text = os.wd("general", "project manager");
+  std::string text = osText().wd("general", "project manager");
   asciiUpperInPlace(text);
   // Letters spaced by 12 % of the font's height.
   if (fontman) fontman->fontSpace(bc, 12);

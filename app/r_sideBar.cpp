@@ -25,6 +25,9 @@
 #include "project/r_project.h"
 #include "storage/r_File.h"
 #include "ui/controls/r_edit.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -39,7 +42,7 @@ namespace {
 class TsideEmptyPanel : public TZQcontrol {
 public:
   TsideEmptyPanel(Tcontrol* owner, std::string text) : TZQcontrol(owner), caption(std::move(text)) {
-    SetHeight(os.gp(60));
+    SetHeight(osScreen().gp(60));
   }
   const char* ClassName() const override { return "TsideEmptyPanel"; }
   const char* moduleName() const override { return "r_sideBar"; }
@@ -47,12 +50,12 @@ public:
     canvas.Brush.Color = TColor(0xF4F4F4);
     canvas.Brush.Style = bsSolid;
     canvas.FillRect(ClientRect());
-    canvas.Font.Name = os.fontname();
-    canvas.Font.SetSize(os.fontsize());
+    canvas.Font.Name = osScreen().fontname();
+    canvas.Font.SetSize(osScreen().fontsize());
     canvas.Font.Style = 0;
     canvas.Font.Color = TColor(0x606060);
     canvas.Brush.Style = bsClear;
-    canvas.TextOut(os.gp(8), os.gp(8), caption);
+    canvas.TextOut(osScreen().gp(8), osScreen().gp(8), caption);
     canvas.Brush.Style = bsSolid;
   }
   std::string caption;
@@ -76,15 +79,15 @@ TsidePanel::TsidePanel(Tcontrol* owner, Tproject* p, TZQini* ti, TsideHooks h,
     : TsideBar(owner), project(p), toolsIni(ti), hooks(std::move(h)) {
   // Sections copy the bar's onNeedPanel when they are added.
   onNeedPanel = [this](Tcontrol* s) { doNeedpanel(s); };
-  add(os.wd("general", "Project"), side_project);
-  add(os.wd("general", "Live layer"), side_live);
-  TsideItem* layers = add(os.wd("general", "Passive layers"), side_layers);
-  add(os.wd("general", "Styles"), side_styles);
+  add(osText().wd("general", "Project"), side_project);
+  add(osText().wd("general", "Live layer"), side_live);
+  TsideItem* layers = add(osText().wd("general", "Passive layers"), side_layers);
+  add(osText().wd("general", "Styles"), side_styles);
   onOpen = [this](Tcontrol* s) { doOpen(s); };
   onClose = [this](Tcontrol* s) { doCloseItem(s); };
   layers->setSubCaption(
       layersSubCaption(project && project->layers ? project->layers->count() : 0));
-  if (!programDir.empty() && os.FileExists(programDir + "banner.jpg"))
+  if (!programDir.empty() && osFiles().FileExists(programDir + "banner.jpg"))
     setBanner(programDir + "banner.jpg");
   onPaint2 = [this](Tcontrol* s) { doPaint2(s); };
 }
@@ -96,8 +99,8 @@ TsidePanel::~TsidePanel() {
 
 std::string TsidePanel::layersSubCaption(int32_t count) {
   if (count <= 0) return std::string();
-  if (count == 1) return "1 " + os.wd("general", "layer");
-  return std::to_string(count) + " " + os.wd("general", "layers");
+  if (count == 1) return "1 " + osText().wd("general", "layer");
+  return std::to_string(count) + " " + osText().wd("general", "layers");
 }
 
 std::string TsidePanel::projectStatus() const {
@@ -221,11 +224,11 @@ void TsidePanel::doPaint2(Tcontrol*) {
   int32_t bottom = topPanel ? topPanel->Height() : 0;
   for (auto& s : a)
     if (!s->hidden) bottom = std::max(bottom, s->Top() + s->Height());
-  const int32_t x = os.gp(8);
-  const int32_t y0 = bottom + os.gp(20);
+  const int32_t x = osScreen().gp(8);
+  const int32_t y0 = bottom + osScreen().gp(20);
   Tcanvas& c = *fcanvas;
-  c.Font.Name = os.fontname();
-  c.Font.SetSize(os.fontsize());
+  c.Font.Name = osScreen().fontname();
+  c.Font.SetSize(osScreen().fontsize());
   c.Font.Style = 0;
   c.Font.Color = clBlack;
   c.Brush.Style = bsClear;
@@ -233,9 +236,9 @@ void TsidePanel::doPaint2(Tcontrol*) {
   int32_t y = y0;
   for (const std::string& line : lines) {
     fm.TopTextOut(c, x, y, line);
-    y += os.gp(14);
+    y += osScreen().gp(14);
   }
-  fm.TopTextOut(c, x, y0 - os.gp(16), os.wd("general", "User-defined function keys"));
+  fm.TopTextOut(c, x, y0 - osScreen().gp(16), osText().wd("general", "User-defined function keys"));
   c.Brush.Style = bsSolid;
 }
 

@@ -25,6 +25,8 @@
 #include "platform/shell/sh_assoc.h"
 #include "platform/shell/sh_instance.h"
 #include "platform/vcl/application.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_files.h"
 
 namespace korvane {
 
@@ -47,7 +49,7 @@ bool runMainWindow(TstartChannel& channel, const std::string& paramstring,
                    const std::vector<std::string>& runOptions, const std::string& programPath,
                    std::filesystem::file_time_type startTime) {
   const std::string session = setInstanceID();
-  MakeAssociations(programPath, os.resourcedir);
+  MakeAssociations(programPath, osFiles().resourcedir);
   // The process-wide resources are made here, not by the window, so that
   // they outlive the project it frees.
   std::string start = paramstring;
@@ -58,7 +60,7 @@ bool runMainWindow(TstartChannel& channel, const std::string& paramstring,
   // layer is read: in the configuration and session folders and the folders
   // of the last project and of the one named (settings are read by now).
   {
-    std::vector<std::string> folders = {os.configdir(), session};
+    std::vector<std::string> folders = {osFiles().configdir(), session};
     for (const std::string& file :
          {settings().readString("settings", "last project", ""), paramstring}) {
       std::error_code ec;
@@ -176,28 +178,28 @@ std::string joinStartString(const std::vector<std::string>& params) {
 void deleteAll(const std::string& folder) {
   if (folder.empty()) return;
   TStrings files;
-  os.FileList(folder, "*", files);
-  for (const std::string& f : files) os.deletefile(f);
+  osFiles().FileList(folder, "*", files);
+  for (const std::string& f : files) osFiles().deletefile(f);
 }
 
 std::string setInstanceID() {
   // One instance runs at a time (the single-instance lock), so no other
   // instance's temporary folder can be in use: the program temporary folder
   // loses its files, and this instance is number 1.
-  const std::string programTemp = os.getTempDir();
+  const std::string programTemp = osFiles().getTempDir();
   deleteAll(programTemp);
   appState().instanceID = 1;
   if (!programTemp.empty()) {
     const std::string mine = programTemp + std::to_string(appState().instanceID) + "/";
     os.setTempDir(mine);
-    os.MakeDirectory(mine);
+    osFiles().MakeDirectory(mine);
     deleteAll(mine);
   }
   const std::string session =
-      os.configdir() + "instance " + std::to_string(appState().instanceID) + "/";
-  os.MakeDirectory(session);
+      osFiles().configdir() + "instance " + std::to_string(appState().instanceID) + "/";
+  osFiles().MakeDirectory(session);
   if (r_log::log) r_log::log->logdir = session;
-  if (os.FileExists(session + "log.txt")) os.deletefile(session + "log.txt");
+  if (osFiles().FileExists(session + "log.txt")) osFiles().deletefile(session + "log.txt");
   return session;
 }
 
@@ -281,12 +283,12 @@ std::vector<TstartItem> readStartArguments(const std::vector<std::string>& args)
       std::replace(text.begin(), text.end(), '|', '\n');
       item.script = true;
       item.lines = textLines(text);
-    } else if (os.getFileType(args[i]) == file_script) {
+    } else if (osFileTypes().getFileType(args[i]) == file_script) {
       std::error_code ec;
       if (!std::filesystem::is_regular_file(args[i], ec)) continue;
       item.script = true;
       item.file = args[i];
-      item.lines = textLines(os.ReadTextFile(args[i]));
+      item.lines = textLines(osFiles().ReadTextFile(args[i]));
     } else {
       item.file = args[i];
     }
@@ -364,12 +366,12 @@ int runKorvane5(const std::vector<std::string>& params, const std::string& progr
   // desktop gets its message hook installed as it is made.
   setDesktop(&windowDesktop());
   createOs();
-  std::string prog = os.appname();
+  std::string prog = osFiles().appname();
   for (char& c : prog)
     if (c == ' ') c = '_';
-  os.setconfig(os.documents + "Korvane/configuration/" + prog + "/");
+  os.setconfig(osFiles().documents + "Korvane/configuration/" + prog + "/");
   // Every temporary file of a save is noted here before it is made.
-  platform::setSaveRegister(os.configdir() + kSaveRegisterFolder);
+  platform::setSaveRegister(osFiles().configdir() + kSaveRegisterFolder);
 
   // Files named relative to this start's folder are handed over by their full
   // names: the running instance works in a folder of its own.

@@ -24,6 +24,8 @@
 #include "ui/frame/r_sidePanel.h"
 #include "ui/frame/r_sidePanel_menus.h"
 #include "view/r_toolOptions.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -51,7 +53,7 @@ void TsetPanel::doMenuChoice(int32_t row, int32_t id, const std::string& value) 
   setproc("TsetPanel.doMenuChoice");
   sideMenu->clearSel();
   auto notFound = [this](const std::string& f) {
-    say(os.wd("general", "file not found") + ": \"" + f + "\"");
+    say(osText().wd("general", "file not found") + ": \"" + f + "\"");
   };
   auto pick = [this, row](bool save) {
     Tsidemenuitem* r = sideMenu->find(row);
@@ -69,9 +71,9 @@ void TsetPanel::doMenuChoice(int32_t row, int32_t id, const std::string& value) 
     return;
   case setRow_import:
     if (id == 2) {
-      loadProjectStyles(os.configdir() + "styles.ini");
+      loadProjectStyles(osFiles().configdir() + "styles.ini");
     } else if (!value.empty()) {
-      if (os.FileExists(value))
+      if (osFiles().FileExists(value))
         loadProjectStyles(value);
       else
         notFound(value);
@@ -88,7 +90,7 @@ void TsetPanel::doMenuChoice(int32_t row, int32_t id, const std::string& value) 
     if (id == 1) {
       setLiveStyleFile(std::string());
     } else if (!value.empty()) {
-      if (os.FileExists(value))
+      if (osFiles().FileExists(value))
         setLiveStyleFile(value);
       else
         notFound(value);
@@ -126,10 +128,10 @@ TmicroLibraryItem* TsetPanel::createStyle(int32_t id) {
   } else {
     if (id != o_point && id != o_line && id != o_polyGon && id != o_text) return nullptr;
     s = lib.getItem(lib.add(id));
-    s->name = os.wd("styles", "default style");
+    s->name = osText().wd("styles", "default style");
   }
   s->UserStyleNum = TmicroNum::nextFreeNumber(lib, s->obtype, 1);
-  s->name = os.wd("styles", "Copy of") + " " + s->name;
+  s->name = osText().wd("styles", "Copy of") + " " + s->name;
   if (toolsIni) {
     if (const char* k = styleUidKey(s->obtype); k && *k) {
       toolsIni->writeCardinal("options", k, s->uid);
@@ -259,8 +261,9 @@ void TsetPanel::doMouseUp(bool rightButton) {
   const bool live = c && !c->stylefile().empty();
   const bool hasProjectSet = project && project->layers && project->layers->projectStyles;
   if (!live && !hasProjectSet) {
-    say(os.wd("styles", "The project has no style set: \"Import a style set file as the project "
-                        "style set\" gives it one (the system style set, or a file)"));
+    say(osText().wd("styles",
+                    "The project has no style set: \"Import a style set file as the project "
+                    "style set\" gives it one (the system style set, or a file)"));
     return;
   }
   if (hooks.openEditor) hooks.openEditor(dragMli, live);
@@ -320,7 +323,7 @@ void TsetPanel::doDragDrop() {
     if (dragMli->unique) {
       if (restyle(*ob, *dragMli) && hooks.changed) hooks.changed();
     } else {
-      say(os.wd("style", "failed: style number is not unique"));
+      say(osText().wd("style", "failed: style number is not unique"));
     }
     if (hooks.redrawLive) hooks.redrawLive();
   }

@@ -23,6 +23,8 @@
 #include "styles/r_microStyle.h"
 #include "ui/frame/r_sidePanel.h"
 #include "web/r_webInstall.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_files.h"
 
 namespace korvane {
 
@@ -31,7 +33,7 @@ TmicroStyle* sysMs = nullptr;
 Tsystem::Tsystem(const std::string& paramstring, bool headless) : TzqObject("sys") {
   setproc("create");
   ProcGuard g(*this);
-  const std::string config = os.configdir();
+  const std::string config = osFiles().configdir();
   if (!paramstring.empty() && paramstring != "0") startUpProject = paramstring;
   page = 1;
   projection = 0;
@@ -40,9 +42,9 @@ Tsystem::Tsystem(const std::string& paramstring, bool headless) : TzqObject("sys
 
   // A first start takes the program folder's style set; later starts keep the user's.
   const std::string styles = config + "styles.ini";
-  if (!os.FileExists(styles) && os.FileExists(os.basedir() + "styles.ini")) {
+  if (!osFiles().FileExists(styles) && osFiles().FileExists(osFiles().basedir() + "styles.ini")) {
     std::error_code ec;
-    std::filesystem::copy_file(os.basedir() + "styles.ini", styles, ec);
+    std::filesystem::copy_file(osFiles().basedir() + "styles.ini", styles, ec);
     if (ec) log("cannot copy styles.ini: " + ec.message());
   }
   ms = std::make_unique<TmicroStyle>(styles);
@@ -65,7 +67,7 @@ Tsystem::Tsystem(const std::string& paramstring, bool headless) : TzqObject("sys
   sysGaz->loadfromIni("gazetteers", *gazIni);
   sysGaz->originalFile = config + "gazetteers.gaz";
   initSettings(config + "settings.ini");
-  ukData = os.isUK() || settings().readString("settings", "is uk", "no") == "yes";
+  ukData = osCanvas().isUK() || settings().readString("settings", "is uk", "no") == "yes";
   customSymbols = TcustomSymbols::create();
   openHelpIni();
   sideHelpFile = helpIni.get();
@@ -89,7 +91,7 @@ bool Tsystem::saveChanged() {
   }
   if (ms && ms->library().changed) {
     TmicroLibrary& lib = ms->library();
-    if (lib.savetofile(os.configdir() + "styles.ini")) {
+    if (lib.savetofile(osFiles().configdir() + "styles.ini")) {
       lib.changed = false;
       log("system style set written");
     } else {
@@ -118,7 +120,7 @@ Tsystem::~Tsystem() {
   sysGaz = nullptr;
   gazIni.reset();
   if (ms) {
-    if (ms->library().changed && !ms->library().savetofile(os.configdir() + "styles.ini"))
+    if (ms->library().changed && !ms->library().savetofile(osFiles().configdir() + "styles.ini"))
       log("cannot write styles.ini: " + ms->library().err());
     sysMs = nullptr;
     Tfurniture::systemMs = nullptr;

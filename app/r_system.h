@@ -17,6 +17,7 @@
 #include <string>
 
 #include "foundation/r_object.h"
+#include "foundation/r_os_files.h"
 
 namespace korvane {
 
@@ -25,7 +26,7 @@ class TZQini;
 
 class Tsystem : public TzqObject {
 public:
-  // Creates everything from the configuration folder (os.configdir()); a
+  // Creates everything from the configuration folder (osFiles().configdir()); a
   // start string that is neither empty nor "0" becomes `startUpProject`.
   // `headless`: the headless road's, whose pick lists are read, never written.
   explicit Tsystem(const std::string& paramstring, bool headless = false);

@@ -18,6 +18,7 @@
 #include "foundation/r_object.h"
 #include "foundation/r_types.h"
 #include "geometry/r_Geom.h"
+#include "foundation/r_os_screen.h"
 
 namespace korvane {
 
@@ -657,7 +658,7 @@ public:
 // Draws a drawing plainly into a view for previews: the view's box filled
 // white, then every object (loaded through getItem, whatever its state) in the
 // canvas's current pen and brush with a one-pixel pen: points as circles of
-// os.gp(4) pixels, lines as polylines (one per part), polygons filled with all
+// osScreen().gp(4) pixels, lines as polylines (one per part), polygons filled with all
 // their rings. Other types are not drawn. Nothing happens without a canvas.
 void quickDraw(Tview& view, TgobArray& g);
 

@@ -10,6 +10,7 @@
 #include "foundation/r_date.h"
 #include "foundation/r_ini.h"
 #include "platform/core/text_case.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -79,7 +80,7 @@ std::string trimBlanks(const std::string& s) {
 }
 
 bool equalNoCase(const std::string& a, const std::string& b) {
-  return osExists() ? os.StrEqual(a, b) : sameTextIgnoringCase(a, b);
+  return osExists() ? osText().StrEqual(a, b) : sameTextIgnoringCase(a, b);
 }
 
 // A value that would lose its outer blanks or a quote on reading is written

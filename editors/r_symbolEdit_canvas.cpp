@@ -16,6 +16,9 @@
 #include "ui/controls/r_edit_combo.h"
 #include "ui/controls/r_edit_slider.h"
 #include "ui/controls/r_edit_tabs.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -110,10 +113,10 @@ void TsymbolEditor::redraw() {
   c.Brush.Color = TColor(0xF5F5F5);
   c.FillRect(TRect{0, 0, fsize, fsize});
   c.Brush.Style = bsClear;
-  c.Font.Name = os.ffontname;
-  c.Font.SetSize(os.fontsize());
+  c.Font.Name = osScreen().ffontname;
+  c.Font.SetSize(osScreen().fontsize());
   c.Font.Color = TColor(0);
-  c.TextOut(4, 4, os.wd("styles", "Symbol preview"));
+  c.TextOut(4, 4, osText().wd("styles", "Symbol preview"));
   const TPoint a = toPixel(-100, 100), b = toPixel(100, -100);
   c.Brush.Style = bsSolid;
   c.Brush.Color = TColor(0xFFFFFF);
@@ -162,10 +165,10 @@ void TsymbolEditor::redraw() {
   }
   c.Pen.Color = TColor(0xFFFFFF);
   c.Pen.Width = 4;
-  os.anchor(c, insertx, inserty);
+  osCanvas().anchor(c, insertx, inserty);
   c.Pen.Color = TColor(0x0000FF);
   c.Pen.Width = 2;
-  os.anchor(c, insertx, inserty);
+  osCanvas().anchor(c, insertx, inserty);
   c.Pen.Width = 1;
   Invalidate();
 }
@@ -358,7 +361,7 @@ void TsymbolEditor::hitTest(int32_t x, int32_t y) {
           const TPoint a = toPixel(e.xy[0].x, e.xy[0].y), b = toPixel(e.xy[1].x, e.xy[1].y);
           const TRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
                         std::max(a.y, b.y)};
-          boxHit = os.boxHit(r, x - 1, y - 1);
+          boxHit = osCanvas().boxHit(r, x - 1, y - 1);
         }
         break;
       default:
@@ -586,7 +589,7 @@ TeditCtrl2::TeditCtrl2(Tcontrol* owner) : TZQcontrol(owner) {
     felements->name = nameedit->Text();
     if (editT != nullptr && editT->tabs() != nullptr) {
       Ttabs* t = editT->tabs();
-      t->setname(t->indexOf(editT), os.wd("styles", "Edit symbol") + ": " + nameedit->Text());
+      t->setname(t->indexOf(editT), osText().wd("styles", "Edit symbol") + ": " + nameedit->Text());
       t->redrawtabs();
     }
     doFinish(this);
@@ -597,41 +600,41 @@ TeditCtrl2::TeditCtrl2(Tcontrol* owner) : TZQcontrol(owner) {
   for (const auto& [caption, tool] : tools) {
     auto* b = new TcheckBox(this);
     b->asRadio = true;
-    b->setcaption(os.wd("tool", caption));
+    b->setcaption(osText().wd("tool", caption));
     b->setColour(appState().dlgColour);
     b->onClick = route;
     but.push_back(b);
     toolOf.push_back(tool);
   }
   delBut = new Tbutton(this);
-  delBut->setCaption(os.wd("general", "Delete"));
+  delBut->setCaption(osText().wd("general", "Delete"));
   delBut->onClick = route;
   upbut = new Tbutton(this);
   upbut->option = but_up;
-  upbut->SetHint(os.wd("styles", "Bring forward"));
+  upbut->SetHint(osText().wd("styles", "Bring forward"));
   upbut->onClick = route;
   downBut = new Tbutton(this);
   downBut->option = but_down;
-  downBut->SetHint(os.wd("styles", "Send back"));
+  downBut->SetHint(osText().wd("styles", "Send back"));
   downBut->onClick = route;
   colourBut = new TcolourButton(this);
-  colourBut->setCaption(os.wd("styles", "Colour"));
+  colourBut->setCaption(osText().wd("styles", "Colour"));
   colourBut->withNoColour = true;
   colourBut->onSelect = route;
   fillBut = new TcolourButton(this);
-  fillBut->setCaption(os.wd("styles", "Fill colour"));
+  fillBut->setCaption(osText().wd("styles", "Fill colour"));
   fillBut->withNoColour = true;
   fillBut->onSelect = route;
   fillbox = new TcheckBox(this);
-  fillbox->setcaption(os.wd("styles", "with fill"));
+  fillbox->setcaption(osText().wd("styles", "with fill"));
   fillbox->setColour(appState().dlgColour);
   fillbox->onClick = route;
   boldBox = new TcheckBox(this);
-  boldBox->setcaption(os.wd("styles", "bold"));
+  boldBox->setcaption(osText().wd("styles", "bold"));
   boldBox->setColour(appState().dlgColour);
   boldBox->onClick = route;
   italicBox = new TcheckBox(this);
-  italicBox->setcaption(os.wd("styles", "italic"));
+  italicBox->setcaption(osText().wd("styles", "italic"));
   italicBox->setColour(appState().dlgColour);
   italicBox->onClick = route;
   fontBox = new TcomboBox(this);
@@ -682,7 +685,7 @@ void TeditCtrl2::setTool(int32_t tool) {
 
 void TeditCtrl2::showTool(int32_t tool) {
   for (size_t i = 0; i < but.size(); ++i) but[i]->setchecked(toolOf[i] == tool);
-  colourBut->setCaption(os.wd("styles", tool == 20 ? "Font colour" : "Line colour"));
+  colourBut->setCaption(osText().wd("styles", tool == 20 ? "Font colour" : "Line colour"));
 }
 
 void TeditCtrl2::setele(TelementRec* e) {
@@ -824,54 +827,57 @@ void TeditCtrl2::doClick(void* sender) {
 
 void TeditCtrl2::doResize() {
   const int32_t W = ClientWidth();
-  nameedit->SetBounds(os.gp(4), os.gp(18), std::max(int32_t(20), W - os.gp(8)), os.gp(20));
-  int32_t y = os.gp(56);
+  nameedit->SetBounds(osScreen().gp(4), osScreen().gp(18),
+                      std::max(int32_t(20), W - osScreen().gp(8)), osScreen().gp(20));
+  int32_t y = osScreen().gp(56);
   for (TcheckBox* b : but) {
-    b->SetBounds(os.gp(20), y, std::min(os.gp(140), std::max(int32_t(20), W - os.gp(24))),
-                 os.gp(16));
-    y += os.gp(16);
+    b->SetBounds(osScreen().gp(20), y,
+                 std::min(osScreen().gp(140), std::max(int32_t(20), W - osScreen().gp(24))),
+                 osScreen().gp(16));
+    y += osScreen().gp(16);
   }
-  eleTop = y + os.gp(4);
+  eleTop = y + osScreen().gp(4);
   TelementRec* e = fele;
   const int32_t k = e != nullptr ? e->obType : 0;
   const bool area = k == ed_polygon || k == ed_circle || k == ed_rectangle || k == ed_ellipse;
   const bool lines = sy != nullptr && sy->getHasLines();
   const bool widShown =
       e != nullptr && (k == ed_line || area || k == ed_text || (k == ed_symbol && lines));
-  const int32_t x = os.gp(8), cw = std::max(int32_t(20), W - os.gp(16));
-  y = eleTop + os.gp(18);
+  const int32_t x = osScreen().gp(8), cw = std::max(int32_t(20), W - osScreen().gp(16));
+  y = eleTop + osScreen().gp(18);
   auto place = [&](Tcontrol* c, bool shown, int32_t left, int32_t width, int32_t height) {
     c->SetVisible(shown);
     if (!shown) return;
     c->SetBounds(left, y, width, height);
-    y += height + os.gp(4);
+    y += height + osScreen().gp(4);
   };
   delBut->SetVisible(e != nullptr);
   upbut->SetVisible(e != nullptr);
   downBut->SetVisible(e != nullptr);
   if (e != nullptr) {
-    delBut->SetBounds(x, y, os.gp(70), os.gp(20));
-    upbut->SetBounds(x + os.gp(74), y, os.gp(20), os.gp(20));
-    downBut->SetBounds(x + os.gp(98), y, os.gp(20), os.gp(20));
-    y += os.gp(24);
+    delBut->SetBounds(x, y, osScreen().gp(70), osScreen().gp(20));
+    upbut->SetBounds(x + osScreen().gp(74), y, osScreen().gp(20), osScreen().gp(20));
+    downBut->SetBounds(x + osScreen().gp(98), y, osScreen().gp(20), osScreen().gp(20));
+    y += osScreen().gp(24);
   }
-  place(colourBut, e != nullptr, x, std::min(cw, os.gp(140)), os.gp(20));
-  place(fillBut, e != nullptr && area, x, std::min(cw, os.gp(140)), os.gp(20));
-  place(sizeBox, e != nullptr && k == ed_symbol, x, cw, os.gp(20));
-  place(fillbox, e != nullptr && area, x, std::min(cw, os.gp(140)), os.gp(16));
-  place(widBox, widShown, x, cw, os.gp(20));
-  place(symbolBox, e != nullptr && k == ed_symbol, x + os.gp(92),
-        std::max(int32_t(20), cw - os.gp(92)), os.gp(20));
-  place(fontBox, e != nullptr && k == ed_text, x, std::min(cw, os.gp(160)), os.gp(20));
+  place(colourBut, e != nullptr, x, std::min(cw, osScreen().gp(140)), osScreen().gp(20));
+  place(fillBut, e != nullptr && area, x, std::min(cw, osScreen().gp(140)), osScreen().gp(20));
+  place(sizeBox, e != nullptr && k == ed_symbol, x, cw, osScreen().gp(20));
+  place(fillbox, e != nullptr && area, x, std::min(cw, osScreen().gp(140)), osScreen().gp(16));
+  place(widBox, widShown, x, cw, osScreen().gp(20));
+  place(symbolBox, e != nullptr && k == ed_symbol, x + osScreen().gp(92),
+        std::max(int32_t(20), cw - osScreen().gp(92)), osScreen().gp(20));
+  place(fontBox, e != nullptr && k == ed_text, x, std::min(cw, osScreen().gp(160)),
+        osScreen().gp(20));
   boldBox->SetVisible(e != nullptr && k == ed_text);
   italicBox->SetVisible(e != nullptr && k == ed_text);
   if (e != nullptr && k == ed_text) {
-    boldBox->SetBounds(x, y, os.gp(76), os.gp(16));
-    italicBox->SetBounds(x + os.gp(80), y, os.gp(76), os.gp(16));
-    y += os.gp(20);
+    boldBox->SetBounds(x, y, osScreen().gp(76), osScreen().gp(16));
+    italicBox->SetBounds(x + osScreen().gp(80), y, osScreen().gp(76), osScreen().gp(16));
+    y += osScreen().gp(20);
   }
-  place(charBox, e != nullptr && k == ed_text, x + os.gp(92), std::max(int32_t(20), cw - os.gp(92)),
-        os.gp(20));
+  place(charBox, e != nullptr && k == ed_text, x + osScreen().gp(92),
+        std::max(int32_t(20), cw - osScreen().gp(92)), osScreen().gp(20));
 }
 
 void TeditCtrl2::Paint(Tcanvas& canvas) {
@@ -880,24 +886,28 @@ void TeditCtrl2::Paint(Tcanvas& canvas) {
   canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.FillRect(ClientRect());
   canvas.Brush.Style = bsClear;
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = TColor(Enabled() ? 0 : 0xC0C0C0);
-  canvas.TextOut(os.gp(4), os.gp(2), os.wd("styles", "symbol name"));
-  canvas.TextOut(os.gp(4), os.gp(40), os.wd("styles", "tool"));
+  canvas.TextOut(osScreen().gp(4), osScreen().gp(2), osText().wd("styles", "symbol name"));
+  canvas.TextOut(osScreen().gp(4), osScreen().gp(40), osText().wd("styles", "tool"));
   canvas.Pen.Color = TColor(0xFF0000);
   canvas.Pen.Style = psDot;
-  canvas.Rectangle(os.gp(2), eleTop, W - os.gp(2), H - os.gp(2));
+  canvas.Rectangle(osScreen().gp(2), eleTop, W - osScreen().gp(2), H - osScreen().gp(2));
   canvas.Pen.Style = psSolid;
-  canvas.TextOut(os.gp(8), eleTop + os.gp(2), os.wd("styles", "current element"));
+  canvas.TextOut(osScreen().gp(8), eleTop + osScreen().gp(2),
+                 osText().wd("styles", "current element"));
   if (fele != nullptr && fele->obType == ed_symbol && symbolBox->Visible())
-    canvas.TextOut(os.gp(8), symbolBox->Top() + os.gp(2), os.wd("styles", "symbol type"));
+    canvas.TextOut(osScreen().gp(8), symbolBox->Top() + osScreen().gp(2),
+                   osText().wd("styles", "symbol type"));
   if (fele != nullptr && fele->obType == ed_text && charBox->Visible())
-    canvas.TextOut(os.gp(8), charBox->Top() + os.gp(2), os.wd("styles", "character"));
+    canvas.TextOut(osScreen().gp(8), charBox->Top() + osScreen().gp(2),
+                   osText().wd("styles", "character"));
   if (widBox->Visible())
-    canvas.TextOut(
-        os.gp(8), widBox->Top() - os.gp(14),
-        os.wd("styles", fele != nullptr && fele->obType == ed_text ? "text size" : "line width"));
+    canvas.TextOut(osScreen().gp(8), widBox->Top() - osScreen().gp(14),
+                   osText().wd("styles", fele != nullptr && fele->obType == ed_text
+                                             ? "text size"
+                                             : "line width"));
 }
 
 } // namespace korvane

@@ -37,6 +37,7 @@
 #include "platform/core/pl_file.h"
 #include "platform/core/pl_save.h"
 #include "storage/r_sqlite.h"
+#include "foundation/r_os_files.h"
 
 namespace korvane {
 
@@ -518,9 +519,9 @@ bool TwriteGpkg::addEpsg() {
   if (epsgCode > 0) {
     Tepsg2 e(epsgDatabasePath());
     wkt = e.getWKT(epsgCode);
-    if (wkt.empty() && osExists() && !os.epsgDir.empty()) {
-      const std::string prj = os.epsgDir + std::to_string(epsgCode) + ".prj";
-      if (os.FileExists(prj)) wkt = os.ReadTextFile(prj);
+    if (wkt.empty() && osExists() && !osFiles().epsgDir.empty()) {
+      const std::string prj = osFiles().epsgDir + std::to_string(epsgCode) + ".prj";
+      if (osFiles().FileExists(prj)) wkt = osFiles().ReadTextFile(prj);
     }
   }
   std::string clean;

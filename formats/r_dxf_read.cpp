@@ -61,6 +61,7 @@
 #include "foundation/r_progress.h"
 #include "platform/core/pl_file.h"
 #include "platform/core/text_case.h"
+#include "foundation/r_os_numbers.h"
 
 namespace korvane {
 
@@ -1361,7 +1362,7 @@ void DxfParser::makeObject(const Tresolved& r) {
   ob->z = e.z;
   const int32_t layer = e.layer;
   ob->setcol(0, layerNames[size_t(layer)]);
-  if (rd.asContours) ob->setcol(1, os.DoubleToStringUK(e.z, 3));
+  if (rd.asContours) ob->setcol(1, osNumbers().DoubleToStringUK(e.z, 3));
   int32_t offset = 0, bit = 0;
   dxfKindStyle(e.kind, offset, bit);
   if (provisional) {

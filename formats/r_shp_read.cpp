@@ -39,6 +39,7 @@
 #include "platform/core/pl_saveSet.h"
 #include "storage/r_dbase.h"
 #include "platform/core/text_case.h"
+#include "foundation/r_os_filetypes.h"
 
 namespace korvane {
 
@@ -95,7 +96,7 @@ int32_t shpObjectType(int32_t shapeType) {
 }
 
 int32_t shpTypeOfName(const std::string& filename) {
-  if (osExists()) return os.getFileType(filename);
+  if (osExists()) return osFileTypes().getFileType(filename);
   const size_t dot = filename.find_last_of('.');
   std::string ext = dot == std::string::npos ? "" : filename.substr(dot + 1);
   asciiLowerInPlace(ext);

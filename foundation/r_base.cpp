@@ -27,6 +27,7 @@
 #include "platform/shell/sh_folders.h"
 #include "platform/core/pl_save.h"
 #include "platform/core/text_case.h"
+#include "foundation/r_os_files.h"
 
 namespace fs = std::filesystem;
 
@@ -695,9 +696,9 @@ void log(const std::string& s) {
   if (r_log::ended()) return;
   if (!r_log::log) {
     if (!osExists() && r_log::loggingdir.empty()) return;
-    std::string folder = !r_log::loggingdir.empty() ? r_log::loggingdir : os.configdir();
+    std::string folder = !r_log::loggingdir.empty() ? r_log::loggingdir : osFiles().configdir();
     if (appState().instanceID > 0 && osExists())
-      folder = os.configdir() + "instance " + std::to_string(appState().instanceID) + "/";
+      folder = osFiles().configdir() + "instance " + std::to_string(appState().instanceID) + "/";
     r_log::log = std::make_unique<Tlog>(folder);
     r_log::log->saveEachTime = true;
     r_log::log->log(platform::programPath() +

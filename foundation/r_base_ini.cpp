@@ -15,6 +15,8 @@
 #include "platform/core/pl_save.h"
 #include "platform/shell/sh_folders.h"
 #include "platform/core/text_case.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -648,7 +650,7 @@ std::string TZQini::readString(const std::string& section, const std::string& ke
   const int32_t i = indexOfSection(section);
   if (i < 0) return def;
   const TStrings& lines = sec[size_t(i)].lines->strings();
-  const int32_t k = os.IndexOfKey(lines, strip(key));
+  const int32_t k = osNumbers().IndexOfKey(lines, strip(key));
   if (k < 0) return def;
   const std::string& line = lines[size_t(k)];
   const size_t eq = line.find('=');
@@ -673,7 +675,7 @@ bool TZQini::writestring(const std::string& section, const std::string& key,
   TiniLines* l = getSection(section);
   if (!l) l = addSection(section, true);
   const std::string line = key + "=" + (needsEscape(value) ? escapeValue(value) : value);
-  const int32_t i = os.IndexOfKey(l->strings(), strip(key));
+  const int32_t i = osNumbers().IndexOfKey(l->strings(), strip(key));
   if (i >= 0)
     l->set(i, line);
   else
@@ -692,7 +694,7 @@ bool TZQini::writestring(const std::string& section, const std::string& key,
 
 bool TZQini::writestring(const std::string& section, const std::string& keyvalue) {
   std::string rest = keyvalue;
-  const std::string key = os.GetnextEx(rest, '=', true);
+  const std::string key = osText().GetnextEx(rest, '=', true);
   if (!writestring(section, key, strip(rest))) return false;
   changed = true;
   return true;
@@ -701,17 +703,17 @@ bool TZQini::writestring(const std::string& section, const std::string& keyvalue
 void TZQini::EraseValue(const std::string& section, const std::string& key) {
   TiniLines* l = getSection(section);
   if (!l) return;
-  const int32_t i = os.IndexOfKey(l->strings(), strip(key));
+  const int32_t i = osNumbers().IndexOfKey(l->strings(), strip(key));
   if (i >= 0) l->del(i);
 }
 
 int32_t TZQini::readInteger(const std::string& section, const std::string& key, int32_t def) const {
-  return os.StrToInt(readString(section, key, std::to_string(def)));
+  return osNumbers().StrToInt(readString(section, key, std::to_string(def)));
 }
 
 int32_t TZQini::readOrCreateInteger(const std::string& section, const std::string& key,
                                     int32_t def) {
-  return os.StrToInt(readOrCreateString(section, key, std::to_string(def)));
+  return osNumbers().StrToInt(readOrCreateString(section, key, std::to_string(def)));
 }
 
 bool TZQini::writeInteger(const std::string& section, const std::string& key, int32_t value) {
@@ -721,7 +723,7 @@ bool TZQini::writeInteger(const std::string& section, const std::string& key, in
 uint32_t TZQini::readCardinal(const std::string& section, const std::string& key,
                               uint32_t def) const {
   uint32_t c = def;
-  if (!os.StrToCardinal(readString(section, key, std::to_string(def)), c)) return def;
+  if (!osNumbers().StrToCardinal(readString(section, key, std::to_string(def)), c)) return def;
   return c;
 }
 
@@ -730,16 +732,17 @@ bool TZQini::writeCardinal(const std::string& section, const std::string& key, u
 }
 
 double TZQini::readFloat(const std::string& section, const std::string& key, double def) const {
-  return os.StrToDoubleUK(readString(section, key, os.DoubleToStrUK(def, decplaces)));
+  return osNumbers().StrToDoubleUK(
+      readString(section, key, osNumbers().DoubleToStrUK(def, decplaces)));
 }
 
 bool TZQini::writeFloat(const std::string& section, const std::string& key, double value) {
-  return writestring(section, key, os.DoubleToStrUK(value, decplaces));
+  return writestring(section, key, osNumbers().DoubleToStrUK(value, decplaces));
 }
 
 int32_t TZQini::readRGB(const std::string& section, const std::string& key, int32_t def) const {
   const int32_t i = indexOfSection(section);
-  if (i < 0 || os.IndexOfKey(sec[size_t(i)].lines->strings(), strip(key)) < 0) return def;
+  if (i < 0 || osNumbers().IndexOfKey(sec[size_t(i)].lines->strings(), strip(key)) < 0) return def;
   std::string rest = readString(section, key, "");
   int32_t out = 0;
   for (int shift = 0; shift < 24; shift += 8) {
@@ -748,7 +751,7 @@ int32_t TZQini::readRGB(const std::string& section, const std::string& key, int3
     const std::string field = rest.substr(0, comma);
     rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
     const int32_t byte =
-        present && !field.empty() ? (os.StrToInt(field) & 0xFF) : ((def >> shift) & 0xFF);
+        present && !field.empty() ? (osNumbers().StrToInt(field) & 0xFF) : ((def >> shift) & 0xFF);
     out |= byte << shift;
   }
   return out;
@@ -772,7 +775,7 @@ int32_t TZQini::RGBstr(const std::string& text) const {
     } else {
       field = rest;
     }
-    out |= (field.empty() ? 0 : (os.StrToInt(field) & 0xFF)) << (8 * k);
+    out |= (field.empty() ? 0 : (osNumbers().StrToInt(field) & 0xFF)) << (8 * k);
   }
   return out;
 }
@@ -782,7 +785,7 @@ int32_t TZQini::readBinaryStream(const std::string& section, const std::string& 
   mem.clear();
   const std::string s = readString(section, key, "");
   if (s.empty()) return 0;
-  os.memFromHex(mem, s);
+  osText().memFromHex(mem, s);
   return int32_t(mem.size());
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/r_base.h"
 #include "foundation/r_numberText.h"
 #include "platform/core/text_case.h"
+#include "foundation/r_os_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -171,7 +172,7 @@ std::string valueOf(const std::string& line) {
 // Splits "r,g,b" into three fields with the environment's field splitter;
 // a field that is missing comes back empty.
 void rgbFields(std::string s, std::string (&f)[3]) {
-  for (auto& field : f) field = os.GetnextEx(s, ',');
+  for (auto& field : f) field = osText().GetnextEx(s, ',');
 }
 
 } // namespace

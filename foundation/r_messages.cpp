@@ -18,6 +18,8 @@
 #include "platform/shell/sh_sound.h"
 #include "platform/core/pl_loop.h"
 #include "platform/core/pl_save.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -26,7 +28,7 @@ TmessageMode messageMode = TmessageMode::automatic;
 namespace {
 
 std::string wdx(const std::string& group, const std::string& term) {
-  return osExists() ? os.wd(group, term) : term;
+  return osExists() ? osText().wd(group, term) : term;
 }
 
 // ---- repeated messages ----------------------------------------------------
@@ -310,8 +312,8 @@ void appcap(int32_t n) {
 }
 
 void beep() {
-  if (osExists() && os.FileExists(os.resourcedir + "sound_beep.wav") &&
-      platform::playWave(os.resourcedir + "sound_beep.wav", false))
+  if (osExists() && osFiles().FileExists(osFiles().resourcedir + "sound_beep.wav") &&
+      platform::playWave(osFiles().resourcedir + "sound_beep.wav", false))
     return;
   platform::beep();
 }

@@ -8,6 +8,7 @@
 #include "foundation/r_base.h"
 #include "foundation/r_units.h"
 #include "geometry/r_util.h"
+#include "foundation/r_os_free.h"
 
 namespace korvane {
 
@@ -32,9 +33,9 @@ const bool registeredWithOs = [] {
         if (!os.random) os.random = std::make_shared<Trandom>();
       },
       [] {
-        os.unassign(os.random);
-        os.unassign(trig);
-        os.unassign(util);
+        osFreeing().unassign(os.random);
+        osFreeing().unassign(trig);
+        osFreeing().unassign(util);
       });
   return true;
 }();

@@ -12,6 +12,9 @@
 #include "geometry/r_Geom.h"
 #include "layers/r_layers.h"
 #include "platform/core/text_case.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -52,7 +55,7 @@ std::string clickFirstPart(const std::string& cmd, std::string& rest) {
     if (end == std::string::npos) end = cmd.size();
     first = cmd.substr(0, end);
   }
-  rest = os.Trim(cmd.substr(end));
+  rest = osText().Trim(cmd.substr(end));
   return first;
 }
 
@@ -101,7 +104,7 @@ std::vector<Tgob*> clickArrayObjects(TgobArray& a) {
 // Files that run code when the desktop opens them: they start only as
 // programs, with the user's consent, never as documents.
 bool clickRunsCode(const std::string& name) {
-  switch (os.getFileType(name)) {
+  switch (osFileTypes().getFileType(name)) {
   case file_dll:
   case file_exe:
   case file_act:
@@ -111,7 +114,7 @@ bool clickRunsCode(const std::string& name) {
   case file_script:
     return true;
   default:
-    return os.ExtractFileExt(name) == "desktop";
+    return osFiles().ExtractFileExt(name) == "desktop";
   }
 }
 
@@ -209,12 +212,12 @@ bool TclickChoice::actionCheck(std::string& cmd) const {
   switch (option) {
   case click_document: // a quoted document may be followed by parameters
   case click_project:
-    return os.FileExists(!cmd.empty() && cmd[0] == '"' ? clickFirstPart(cmd, rest) : cmd);
+    return osFiles().FileExists(!cmd.empty() && cmd[0] == '"' ? clickFirstPart(cmd, rest) : cmd);
   case click_web:
     if (!clickStartsWith(cmd, "http")) cmd = "http://" + cmd;
     return true;
   case click_exe:
-    return os.FileExists(clickFirstPart(cmd, rest));
+    return osFiles().FileExists(clickFirstPart(cmd, rest));
   default:
     return false;
   }
@@ -271,7 +274,7 @@ std::vector<std::string> TclickChoice::getArguments(const std::vector<Tgob*>& ob
       return {};
     }
     if (args.empty()) {
-      out = os.detoken(root, out);
+      out = osFiles().detoken(root, out);
     } else if (!out.empty() && out[0] == '-' && (word.empty() || word[0] != '-')) {
       // A field value would become an option of the program.
       seterr("a value may not begin with '-': " + out);
@@ -279,7 +282,7 @@ std::vector<std::string> TclickChoice::getArguments(const std::vector<Tgob*>& ob
     }
     args.push_back(out);
   }
-  if (args.empty() || !os.FileExists(args[0])) {
+  if (args.empty() || !osFiles().FileExists(args[0])) {
     seterr("no such program");
     return {};
   }
@@ -301,7 +304,7 @@ bool TclickChoice::startProgram(const std::vector<std::string>& args) {
 }
 
 bool TclickChoice::runDocument(const std::string& cmd, const std::string& params) {
-  if (!os.FileExists(cmd)) return false;
+  if (!osFiles().FileExists(cmd)) return false;
   if (clickRunsCode(cmd)) {
     log("a program is not viewed as a document: " + cmd);
     return false;
@@ -317,7 +320,7 @@ bool TclickChoice::runDocument(const std::string& cmd, const std::string& params
 }
 
 bool TclickChoice::execute(const std::string& command) {
-  std::string cmd = os.detoken(root, command);
+  std::string cmd = osFiles().detoken(root, command);
   log("command " + cmd);
   if (cmd.empty()) return false;
   // A quoted file is split from its parameters before the file is looked
@@ -326,8 +329,8 @@ bool TclickChoice::execute(const std::string& command) {
   if (cmd[0] == '"' && option != click_exe) cmd = clickFirstPart(std::string(cmd), params);
   // A document that moved with the project is found beside the settings file.
   if ((option == click_document || option == click_project || option == click_links) &&
-      !cmd.empty() && !os.FileExists(cmd))
-    cmd = root + os.ExtractFileName(cmd);
+      !cmd.empty() && !osFiles().FileExists(cmd))
+    cmd = root + osFiles().ExtractFileName(cmd);
   // Parameters of an old-style link come from data: none may start an option.
   if (option == click_links)
     for (const std::string& w : clickSplitWords(params))
@@ -349,11 +352,11 @@ bool TclickChoice::execute(const std::string& command) {
     std::string rest;
     std::vector<std::string> args{clickFirstPart(cmd, rest)};
     for (const std::string& w : clickSplitWords(rest)) args.push_back(w);
-    ok = os.FileExists(args[0]) && startProgram(args);
+    ok = osFiles().FileExists(args[0]) && startProgram(args);
     break;
   }
   case click_project:
-    ok = os.FileExists(cmd);
+    ok = osFiles().FileExists(cmd);
     if (ok) {
       key = cmd;
       if (onOpenProject) {
@@ -365,9 +368,9 @@ bool TclickChoice::execute(const std::string& command) {
     }
     break;
   case click_links:
-    switch (os.getFileType(cmd)) {
+    switch (osFileTypes().getFileType(cmd)) {
     case file_htm: {
-      const std::string address = os.FileExists(cmd) ? "file://" + cmd : cmd;
+      const std::string address = osFiles().FileExists(cmd) ? "file://" + cmd : cmd;
       if (startsWithIgnoringCase(address, "http://") ||
           startsWithIgnoringCase(address, "https://") || startsWithIgnoringCase(address, "file:"))
         ok = runner.openWeb ? runner.openWeb(address) : os.gotoWeb(address);
@@ -383,7 +386,7 @@ bool TclickChoice::execute(const std::string& command) {
     case file_exe: {
       std::vector<std::string> args{cmd};
       for (const std::string& w : clickSplitWords(params)) args.push_back(w);
-      ok = os.FileExists(cmd) && startProgram(args);
+      ok = osFiles().FileExists(cmd) && startProgram(args);
       break;
     }
     default:

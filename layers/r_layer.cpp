@@ -35,6 +35,8 @@
 #include "storage/r_dataLinks.h"
 #include "styles/r_microStyle.h"
 #include "platform/core/text_case.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_files.h"
 
 namespace korvane {
 
@@ -224,7 +226,7 @@ void Tlayer::makeVectorObjects() {
 int32_t Tlayer::add(const std::string& filename, const std::string& table) {
   setproc("Tlayer.add");
   ProcGuard guard(*this);
-  const int32_t type = os.getFileType(filename);
+  const int32_t type = osFileTypes().getFileType(filename);
   const bool dxfAsDra = ftype == file_dra && type == file_dxf;
   if (ftype != 0 && type != ftype && !dxfAsDra) {
     seterr("file of another type: " + filename);
@@ -234,7 +236,7 @@ int32_t Tlayer::add(const std::string& filename, const std::string& table) {
   const bool hadType = ftype != 0;
   if (!hadType) {
     ftype = type;
-    fileClass = os.FileClass(type);
+    fileClass = osFileTypes().FileClass(type);
   }
   if (type == file_ecw && !ecwValid()) {
     if (!hadType) ftype = fileClass = 0;
@@ -273,7 +275,7 @@ int32_t Tlayer::addAt(const std::string& filename, const std::string& table, int
   }
   f->imageMan = &imageManGet();
   ftype = f->ftype;
-  fileClass = os.FileClass(ftype);
+  fileClass = osFileTypes().FileClass(ftype);
   TlayerFile& lf = *f;
   a[size_t(index)] = std::move(f);
   if (layerIsVectorType(ftype)) makeVectorObjects();
@@ -310,9 +312,9 @@ bool Tlayer::addDirectory(const std::string& folder, int32_t fileType, bool with
     const std::string ext = fileType == file_dra ? "dra" : "shp";
     TStrings files;
     if (withSubdirs)
-      os.FileListWithSubdirs(dir, "", ext, files);
+      osFiles().FileListWithSubdirs(dir, "", ext, files);
     else
-      os.FileList(dir, ext, files);
+      osFiles().FileList(dir, ext, files);
     ok = !files.empty();
     if (ok) {
       std::vector<std::string> lines;
@@ -331,7 +333,7 @@ bool Tlayer::addDirectory(const std::string& folder, int32_t fileType, bool with
     }
   } else if (fileType == file_bmp || fileType == file_tif || fileType == file_jpeg ||
              fileType == file_ecw || fileType == file_jp2 || fileType == file_j2k) {
-    imageDir = std::make_unique<TimageDir>(dir, os.getEXT(fileType), withSubdirs);
+    imageDir = std::make_unique<TimageDir>(dir, osFileTypes().getEXT(fileType), withSubdirs);
     ok = imageDir->count() > 0;
     if (ok)
       fmp = imageDir->fmp;
@@ -345,7 +347,7 @@ bool Tlayer::addDirectory(const std::string& folder, int32_t fileType, bool with
     return false;
   }
   ftype = fileType;
-  fileClass = os.FileClass(fileType);
+  fileClass = osFileTypes().FileClass(fileType);
   fx1 = imageDir->x1;
   fy1 = imageDir->y1;
   fx2 = imageDir->x2;
@@ -579,7 +581,8 @@ void Tlayer::Draw(Tview& view) {
   setproc("Tlayer.Draw");
   ProcGuard guard(*this);
   extraLogging = false;
-  log("layer draw \"" + name + "\" " + os.getEXT(ftype) + " " + std::to_string(predefined));
+  log("layer draw \"" + name + "\" " + osFileTypes().getEXT(ftype) + " " +
+      std::to_string(predefined));
   if (predefined >= 1) {
     if (drawLibraryLayer) drawLibraryLayer(*this, view);
     log("layer draw end");

@@ -41,6 +41,7 @@
 #include "layers/r_layerReport.h"
 #include "topology/r_intersect.h"
 #include "platform/core/text_case.h"
+#include "foundation/r_os_filetypes.h"
 
 namespace korvane {
 
@@ -133,10 +134,10 @@ int32_t Tlayers::add(const std::string& filename) {
   if (!validfile(file)) return -1;
   const int32_t at = add();
   Tlayer& layer = *a[size_t(at)];
-  if (os.getFileType(file) == file_zqlayer)
+  if (osFileTypes().getFileType(file) == file_zqlayer)
     layer.loadfromfile(file);
   else if ((layer.add(file, table) < 0 || layer.fileCount() == 0) &&
-           os.getFileType(file) == file_gpkg) {
+           osFileTypes().getFileType(file) == file_gpkg) {
     // A GeoPackage without the named table (or of several tables, none
     // named) adds no empty layer: the cause goes to the caller.
     seterr(layer.err().empty() ? "cannot add " + filename : layer.err());
@@ -182,14 +183,15 @@ int32_t Tlayers::add(const std::string& folder, const std::string& names) {
     start = bar + 1;
   }
   if (kept.empty()) return -1;
-  if (kept.size() == 1 && os.getFileType(kept.front()) == file_zqlayer) return add(kept.front());
+  if (kept.size() == 1 && osFileTypes().getFileType(kept.front()) == file_zqlayer)
+    return add(kept.front());
   const int32_t at = add();
   for (const std::string& f : kept) a[size_t(at)]->add(f);
   return at;
 }
 
 int32_t Tlayers::addEx(const std::string& filename, const std::string& table) {
-  if (os.getFileType(filename) != file_gpkg) return add(filename);
+  if (osFileTypes().getFileType(filename) != file_gpkg) return add(filename);
   const int32_t at = add();
   Tlayer& layer = *a[size_t(at)];
   if (layer.add(filename, table) < 0 || layer.fileCount() == 0) {

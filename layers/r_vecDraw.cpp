@@ -22,6 +22,7 @@
 #include "styles/r_microStyle.h"
 #include "styles/r_microSymbols.h"
 #include "styles/r_styleCodes.h"
+#include "foundation/r_os_canvas.h"
 
 namespace korvane {
 
@@ -179,7 +180,7 @@ void TvecDraw::Draw(Tview& view, TgobArray& g, const std::set<uint8_t>& groupIds
         if (ms) ms->Draw(view, *ob, ob->state, e.styles);
         vdCollectLines(*this, *ob, g, e.index);
       }
-      os.partialDraw(view.bm());
+      osCanvas().partialDraw(view.bm());
     }
   };
   auto labelPass = [&](VdKind kind) {
@@ -187,7 +188,7 @@ void TvecDraw::Draw(Tview& view, TgobArray& g, const std::set<uint8_t>& groupIds
       Tgob* ob = g.a[size_t(e.index)];
       if (skipped(ob, kind) || aborted()) continue;
       doLabel(view, *ob);
-      os.partialDraw(view.bm());
+      osCanvas().partialDraw(view.bm());
     }
   };
 
@@ -281,7 +282,7 @@ void TvecDraw::Draw(Tview& view, TreadDra2& rd) {
           log("ms.draw failed " + std::to_string(e.index));
         }
       }
-      os.partialDraw(view.bm());
+      osCanvas().partialDraw(view.bm());
     }
   };
   auto labelPass = [&](VdKind kind) {
@@ -291,7 +292,7 @@ void TvecDraw::Draw(Tview& view, TreadDra2& rd) {
       if (!ob || !vdKindMatches(kind, rd.getType(e.index))) continue;
       if (isLiveLayer && (ob->state == gob_edit || ob->state == gob_hidden)) continue;
       doLabel(view, *ob);
-      os.partialDraw(view.bm());
+      osCanvas().partialDraw(view.bm());
     }
   };
   for (int32_t level : levels) {
@@ -330,7 +331,7 @@ void TvecDraw::Draw(Tview& view, TreadShp2& shp, int32_t pass) {
       doDraw(view, *ob);
     else
       doLabel(view, *ob);
-    os.partialDraw(view.bm());
+    osCanvas().partialDraw(view.bm());
   }
 }
 
@@ -587,7 +588,7 @@ void Preview(Tcanvas& canvas, const TRect& rect, TgobArray& g) {
     if (counts.size() <= 1)
       canvas.Polygon(pts.data(), int32_t(pts.size()));
     else
-      os.polygon(canvas, pts, counts);
+      osCanvas().polygon(canvas, pts, counts);
   }
   for (Tgob* ob : obs) {
     if ((ob->obType() != o_line && ob->obType() != o_multiline) || ob->xy.empty()) continue;

@@ -33,6 +33,11 @@
 #include "storage/r_dataLinks.h"
 #include "styles/r_styleCodes.h"
 #include "platform/core/text_case.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -45,11 +50,11 @@ double mhNeat(double scale) {
 
 // Output pixels per millimetre of a view: its own, else the screen's.
 double mhPpmm(const Tview& v) {
-  return v.ppmm() > 0 ? v.ppmm() : os.getppmm();
+  return v.ppmm() > 0 ? v.ppmm() : osScreen().getppmm();
 }
 
 std::string mhTrim(const std::string& s) {
-  return os.Trim(s);
+  return osText().Trim(s);
 }
 
 // Splits at the first '='; false when there is none.
@@ -393,7 +398,7 @@ bool TmacroHub::find() {
   v->centrey = (y1 + y2) / 2;
   if (mr->minscale > 0 && v->width() > 0 && v->height() > 0) {
     const double mp = std::max((x2 - x1) / v->width(), (y2 - y1) / v->height());
-    v->setscale(std::max(mp * 1000 * os.getppmm(), mr->minscale));
+    v->setscale(std::max(mp * 1000 * osScreen().getppmm(), mr->minscale));
   }
   return true;
 }
@@ -450,7 +455,7 @@ bool TmacroHub::doAddLayer() {
     }
     Tlayer* layer = layers.getLayer(pos);
     // A file of a type no layer draws would leave an empty picture unsaid.
-    const bool drawn = layer && os.getFileType(mr->filename) != file_zqlayer
+    const bool drawn = layer && osFileTypes().getFileType(mr->filename) != file_zqlayer
                            ? !layer->a.empty() && std::all_of(layer->a.begin(), layer->a.end(),
                                                               [](const auto& f) {
                                                                 return f && mhDrawnType(f->ftype);
@@ -459,7 +464,8 @@ bool TmacroHub::doAddLayer() {
     if (!drawn) {
       layers.delete_(pos);
       failWith("", "add layer: the layer stack cannot draw files of this type (" +
-                       os.fileDescription(os.getFileType(mr->filename)) + "): " + mr->filename);
+                       osFileTypes().fileDescription(osFileTypes().getFileType(mr->filename)) +
+                       "): " + mr->filename);
       return true;
     }
     // a shapefile its reader refused would be an empty layer, said nowhere
@@ -619,7 +625,7 @@ bool TmacroHub::doSelect() {
   if (!gobFilter) gobFilter = std::make_unique<TgobFilter>();
   fileG.reset();
   TgobArray* g = nullptr;
-  if (!mr->filename.empty() && os.FileExists(mr->filename)) {
+  if (!mr->filename.empty() && osFiles().FileExists(mr->filename)) {
     fileG = std::make_unique<TgobArray>();
     TreadDra2 reader;
     if (!reader.Read(*fileG, mr->filename)) {
@@ -647,7 +653,7 @@ void TmacroHub::doSelectionCommand() {
   const bool selected = doSelect();
   // A drawing read from a file is acted on here, then written whole to the
   // record's target, then released: never used after release.
-  if (fileG && !os.ValidFilename(mr->target, false)) {
+  if (fileG && !osFiles().ValidFilename(mr->target, false)) {
     fileG.reset();
     if (gobFilter) gobFilter->setG(nullptr);
     failWith("", "no valid target for the changed drawing");
@@ -694,11 +700,11 @@ void TmacroHub::doModifystyle(TgobArray& g, const TiList& sel) {
     const int32_t kind = codeType(code);
     int32_t v = 0;
     if (kind == kind_integer) {
-      v = os.StrToInt(value);
+      v = osNumbers().StrToInt(value);
     } else if (kind == kind_boolean) {
       v = asciiLower(value) == "yes" ? 1 : 0;
     } else if (kind == kind_real) {
-      if (!roundHalfAwayToInt32(os.StrToDoubleUK(value) * 100, v)) v = 0;
+      if (!roundHalfAwayToInt32(osNumbers().StrToDoubleUK(value) * 100, v)) v = 0;
     } else if (kind == kind_font) {
       TfontMan* fm = fontman.get();
       v = fm ? int32_t(fm->fontID(value)) : 0;

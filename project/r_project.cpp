@@ -26,6 +26,11 @@
 #include "storage/r_dataLinks.h"
 #include "styles/r_microStyle.h"
 #include "platform/core/text_case.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_free.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
 
 namespace korvane {
 
@@ -125,14 +130,14 @@ Tproject::~Tproject() {
   gaz.clear();
   projectStack.clear();
   if (layers) layers->livelayer = nullptr;
-  os.unassign(live, false);
-  os.unassign(layers, false);
+  osFreeing().unassign(live, false);
+  osFreeing().unassign(layers, false);
 }
 
 void Tproject::readCopyrightPreferences() {
   TZQini& prog = settings();
   layers->copyrightmessages = prog.readString("preferences", "copyright messages", "");
-  layers->copyrightFont = prog.readString("preferences", "copyright font", os.fontname());
+  layers->copyrightFont = prog.readString("preferences", "copyright font", osScreen().fontname());
   layers->copyrightFontSizeMM = prog.readFloatUK("preferences", "copyright font size", 2.7);
 }
 
@@ -183,23 +188,23 @@ void Tproject::chooseStartProject() {
   const TNotifyEvent later = [this](TzqObject* s) { doRedraw(s); };
   if (choice == "none") {
     std::string dir = r_log::log ? r_log::log->logdir : std::string();
-    if (dir.empty()) dir = os.appDataDir();
-    if (os.FileExists(dir + "live.dra")) os.deletefile(dir + "live.dra");
+    if (dir.empty()) dir = osFiles().appDataDir();
+    if (osFiles().FileExists(dir + "live.dra")) osFiles().deletefile(dir + "live.dra");
     live->LoadAsLive("", "live", nullptr);
     OpenNew("");
   } else if (choice == "last") {
     const std::string last = prog.readString("settings", "last project", "New project");
     const std::string current = instanceFolder() + "current.geo";
-    if (os.FileExists(current))
+    if (osFiles().FileExists(current))
       LoadFromFile(current);
-    else if (os.FileExists(last))
+    else if (osFiles().FileExists(last))
       LoadFromFile(last);
-    if (last != "New project" && os.FileExists(last)) {
+    if (last != "New project" && osFiles().FileExists(last)) {
       originalFileName = last;
       delays->delay(500, later, this);
     }
-  } else if (os.FileExists(choice)) {
-    const int32_t type = os.getFileType(choice);
+  } else if (osFiles().FileExists(choice)) {
+    const int32_t type = osFileTypes().getFileType(choice);
     if (type == file_dra) {
       OpenNew();
       const int32_t k = layers->add(choice);
@@ -225,12 +230,12 @@ void Tproject::OpenNew(const std::string& basemapName) {
   std::error_code ec;
   std::filesystem::create_directories(inst, ec);
   for (const char* f : {"current.geo", "current.livelayer", "current.styles"})
-    if (os.FileExists(inst + f)) os.deletefile(inst + f);
-  const std::string tpl = os.configdir() + "default.template";
-  if (!os.FileExists(tpl)) {
+    if (osFiles().FileExists(inst + f)) osFiles().deletefile(inst + f);
+  const std::string tpl = osFiles().configdir() + "default.template";
+  if (!osFiles().FileExists(tpl)) {
     // A4 landscape less 12 mm on every side until the printer says otherwise.
     const double p = 210, q = 297;
-    const auto f6 = [](double v) { return os.DoubleToStrUK(v, 6); };
+    const auto f6 = [](double v) { return osNumbers().DoubleToStrUK(v, 6); };
     std::string t = "[page]\r\npaper width=" + f6(q) + "\r\npaper height=" + f6(p) +
                     "\r\n\r\n[furniture-1]\r\nparent=0\r\nid=1\r\nleft mm=12\r\ntop mm=12\r\n"
                     "width mm=" +
@@ -240,11 +245,11 @@ void Tproject::OpenNew(const std::string& basemapName) {
                     "anchor=top left,top right,bottom left,bottom right\r\ntype=map\r\n"
                     "scale=10000.000000\r\ncentre x=100000.000000\r\ncentre y=100000.000000\r\n"
                     "show preview=yes\r\ncollar type=4\r\nouter collar=5\r\n";
-    os.WriteTextFile(tpl, t);
+    osFiles().WriteTextFile(tpl, t);
   }
-  os.copyfile(tpl, inst + "current.geo");
-  if (os.FileExists(os.configdir() + "styles.ini"))
-    os.copyfile(os.configdir() + "styles.ini", inst + "current.styles");
+  osFiles().copyfile(tpl, inst + "current.geo");
+  if (osFiles().FileExists(osFiles().configdir() + "styles.ini"))
+    osFiles().copyfile(osFiles().configdir() + "styles.ini", inst + "current.styles");
   basemap = basemapName;
   if (!basemap.empty()) {
     TZQini ini(inst + "current.geo");
@@ -261,8 +266,8 @@ void Tproject::reloadLast() {
 
 void Tproject::LoadStyles(const std::string& filename) {
   const std::string current = instanceFolder() + "current.styles";
-  if (filename != current && os.FileExists(current)) os.deletefile(current);
-  if (filename.empty() || !os.FileExists(filename)) return;
+  if (filename != current && osFiles().FileExists(current)) osFiles().deletefile(current);
+  if (filename.empty() || !osFiles().FileExists(filename)) return;
   if (!layers->projectStyles) layers->projectStyles = std::make_unique<TmicroStyle>("");
   TmicroStyle& engine = *layers->projectStyles;
   TmicroLibrary& lib = engine.library();
@@ -280,7 +285,7 @@ void Tproject::doDelayed(TzqObject*) {
 
 void Tproject::makeBackUp(const std::string& filename) {
   namespace fs = std::filesystem;
-  const std::string dir = os.configdir() + "project backups/";
+  const std::string dir = osFiles().configdir() + "project backups/";
   std::error_code ec;
   fs::create_directories(dir, ec);
   const std::string base = fs::path(filename).filename().string();
@@ -297,7 +302,7 @@ void Tproject::makeBackUp(const std::string& filename) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H-%M-%S", &tm);
   const std::string copy = dir + stamp + " " + std::to_string(pin) + " " + base;
-  if (!os.copyfile(filename, copy)) log("back-up not made: " + copy);
+  if (!osFiles().copyfile(filename, copy)) log("back-up not made: " + copy);
 
   // Linux keeps no creation time: the date in the back-up's own name stands in.
   const time_t now = std::time(nullptr);
@@ -320,7 +325,8 @@ void Tproject::makeBackUp(const std::string& filename) {
     localtime_r(&w, &wt);
     const double written = double(prDaysFromCivil(wt.tm_year + 1900, wt.tm_mon + 1, wt.tm_mday)) +
                            (wt.tm_hour * 3600 + wt.tm_min * 60 + wt.tm_sec) / 86400.0;
-    if (midnight - made > 30.0 && midnight - written > 30.0) os.deletefile(entry.path().string());
+    if (midnight - made > 30.0 && midnight - written > 30.0)
+      osFiles().deletefile(entry.path().string());
   }
 }
 
@@ -368,7 +374,7 @@ void Tproject::doOpenProject(TzqObject* sender) {
       field = k;
       k.clear();
     }
-    v[i] = os.StrToDoubleUK(field);
+    v[i] = osNumbers().StrToDoubleUK(field);
   }
   LoadFromFile(file, v[0], v[1], v[2], false);
   fname = file;

@@ -26,6 +26,10 @@
 #include "raster/r_geoTiff.h"
 #include "raster/r_sid.h"
 #include "raster/r_tile.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -105,8 +109,9 @@ void freeBitman() {
 // The folder of the MrSID library: "MrSid/" in the add-on folder when that
 // exists, else the program folder.
 std::string bitmanSidFolder() {
-  if (!os.addonDir.empty() && os.DirectoryExists(os.addonDir)) return os.addonDir + "MrSid/";
-  return os.basedir();
+  if (!osFiles().addonDir.empty() && osFiles().DirectoryExists(osFiles().addonDir))
+    return osFiles().addonDir + "MrSid/";
+  return osFiles().basedir();
 }
 
 // The ECW library is bound through the graphics loader; the MrSID library
@@ -114,7 +119,7 @@ std::string bitmanSidFolder() {
 TbitMan::TbitMan() {
   log("create Tbitman start");
   fIsECW = ecwValid();
-  fIsSid = os.FileExists(bitmanSidFolder() + "ltidsdk" + platform::libraryExtension());
+  fIsSid = osFiles().FileExists(bitmanSidFolder() + "ltidsdk" + platform::libraryExtension());
   log("create Tbitman finish");
 }
 
@@ -151,7 +156,8 @@ void TbitMan::freeTile(uint32_t uid) {
 // place counts as changed too); stale ones are dropped on the way. A new
 // object gets a random uid not in use (drawn again until free).
 uint32_t TbitMan::findOrAdd(const std::string& filename) {
-  const double fileDate = std::max(os.FileDateTime(filename), os.FileLastModified(filename));
+  const double fileDate =
+      std::max(osFiles().FileDateTime(filename), osFiles().FileLastModified(filename));
   for (auto it = tiles.begin(); it != tiles.end();) {
     if (it->second->fname == filename) {
       if (it->second->filedate > fileDate) return it->first;
@@ -196,7 +202,7 @@ bool TbitMan::worldFile(const std::string& filename, const char* ext, int32_t wi
   const size_t slash = filename.find_last_of('/');
   double a = 0, b = 0, m = 1, my = 1;
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
-      !os.FileExists(filename.substr(0, dot + 1) + ext) ||
+      !osFiles().FileExists(filename.substr(0, dot + 1) + ext) ||
       !getWorldFile(filename.substr(0, dot + 1) + ext, a, b, m, my)) {
     x1 = y1 = 0;
     x2 = width;
@@ -240,7 +246,7 @@ bool TbitMan::calibrated(const std::string& filename, int32_t& width, int32_t& h
   calibType = calib_none;
   bool result = false;
   std::string tiffRefused; // why the GeoTIFF tags cannot place the image; empty when they can
-  const int32_t type = os.getFileType(filename);
+  const int32_t type = osFileTypes().getFileType(filename);
   // The world file of the image's own form, else the ".wld" that GDAL and
   // other tools write for any image.
   auto world = [&](const char* ext) {
@@ -432,18 +438,19 @@ std::string TbitMan::InfoStr(const std::string& filename) {
   int32_t w = 0, h = 0, d = 0;
   double x1, y1, x2, y2, mp;
   const bool calib = calibrated(filename, w, h, d, x1, y1, x2, y2, mp);
-  std::string s = std::to_string(w) + " x " + std::to_string(h) + " " + os.wd("general", "pixels") +
-                  ", " + (d == 1 ? os.wd("general", "monochrome") : std::to_string(d) + "bit");
+  std::string s = std::to_string(w) + " x " + std::to_string(h) + " " +
+                  osText().wd("general", "pixels") + ", " +
+                  (d == 1 ? osText().wd("general", "monochrome") : std::to_string(d) + "bit");
   if (calib)
-    s += "\r" + os.wd("general", "calibrated") + "  " + os.DoubleToString(mp, 4) + " " +
-         os.wd("units", "metres per pixel");
+    s += "\r" + osText().wd("general", "calibrated") + "  " + osNumbers().DoubleToString(mp, 4) +
+         " " + osText().wd("units", "metres per pixel");
   return s;
 }
 
 bool TbitMan::getBitDepth(const std::string& filename, int32_t& bitdepth) {
   int32_t w = 0, h = 0, d = 24;
   bitdepth = 24;
-  const int32_t type = os.getFileType(filename);
+  const int32_t type = osFileTypes().getFileType(filename);
   if (type == file_bmp && GetBmpSize(filename, w, h, d)) bitdepth = d ? d : 24;
   if (type == file_tif && GetTifSize(filename, w, h, d)) bitdepth = d;
   return true;
@@ -452,7 +459,7 @@ bool TbitMan::getBitDepth(const std::string& filename, int32_t& bitdepth) {
 bool TbitMan::getWidthHeight(const std::string& filename, int32_t& width, int32_t& height) {
   int32_t w = 0, h = 0, d = 0;
   bool ok = false;
-  switch (os.getFileType(filename)) {
+  switch (osFileTypes().getFileType(filename)) {
   case file_bmp:
     ok = GetBmpSize(filename, w, h, d);
     h = std::abs(h);
@@ -559,7 +566,7 @@ bool TbitMan::GetAsBmp(TdibSection& bm, const std::string& filename, double& x1,
   int32_t w = 0, h = 0;
   double x2 = 0, y2 = 0;
   if (!calibrated(filename, w, h, x1, y1, x2, y2, mp)) x1 = 0, y1 = 0, mp = 1;
-  const int32_t type = os.getFileType(filename);
+  const int32_t type = osFileTypes().getFileType(filename);
   if (magnify == 1) return g.result(loadFile(bm, filename, type));
   if (!(magnify > 0) || !std::isfinite(magnify)) {
     seterr("a magnification must be above 0");
@@ -614,7 +621,7 @@ bool TbitMan::GetAsBmp(TdibSection& bm, const std::string& filename) {
 bool TbitMan::GetAsBmp(TdibSection& bm, const std::string& filename, const TRect& box) {
   setproc("GetAsBmp");
   ProcGuard g(*this);
-  const int32_t type = os.getFileType(filename);
+  const int32_t type = osFileTypes().getFileType(filename);
   TdibSection whole;
   if (type == file_tif || type == file_jpeg || type == file_png || type == file_bmp ||
       type == file_gif) {
@@ -674,13 +681,13 @@ namespace {
 // deletes the file.
 template <class F>
 bool bitmanFromMemory(TbitMan& b, int32_t fileType, const std::vector<uint8_t>& stream, F read) {
-  const std::string ext = os.getEXT(fileType);
+  const std::string ext = osFileTypes().getEXT(fileType);
   if (ext.empty() || stream.empty()) {
     b.seterr("no image of that type in memory");
     return false;
   }
   // A name of its own in the temporary folder, made there for this read.
-  const std::string name = os.tempfilename(ext[0] == '.' ? ext.substr(1) : ext);
+  const std::string name = osFiles().tempfilename(ext[0] == '.' ? ext.substr(1) : ext);
   if (name.empty()) {
     b.seterr("no temporary file for the image");
     return false;
@@ -730,7 +737,7 @@ void Ttile::clear() {
 }
 
 bool Ttile::setfile(const std::string& filename) {
-  return setfile(filename, os.getFileType(filename));
+  return setfile(filename, osFileTypes().getFileType(filename));
 }
 
 bool Ttile::setfile(const std::string& filename, int32_t filetype, double ax1, double ay1,
@@ -746,7 +753,7 @@ bool Ttile::setfile(const std::string& filename, int32_t filetype, double ax1, d
 
 bool Ttile::setfile(const std::string& filename, int32_t filetype) {
   clear();
-  if (!os.FileExists(filename)) {
+  if (!osFiles().FileExists(filename)) {
     seterr("\"" + filename + "\" does not exist");
     return false;
   }

@@ -19,6 +19,7 @@
 #include "raster/r_bitMan.h"
 #include "raster/r_raster_internal.h"
 #include "raster/r_tile.h"
+#include "foundation/r_os_blend.h"
 
 namespace korvane {
 
@@ -53,7 +54,7 @@ int32_t TbitMan::doSmoothen(const TdibSection& bm, double x, double y, bool smoo
                             bool continuous) const {
   if (!bm.ok() || !(x >= 0 && x < bm.width() && y >= 0 && y < bm.height())) return 0xFFFFFF;
   if (!smoothen) return int32_t(bm.pixel(int32_t(x), int32_t(y)));
-  return os.SmoothenColour(&bm, x, y, continuous);
+  return osBlend().SmoothenColour(&bm, x, y, continuous);
 }
 
 int32_t TbitMan::SmoothenColour(const TdibSection& bm, double x, double y) const {
@@ -127,7 +128,7 @@ void TbitMan::makemask(TdibSection& m, const TdibSection& b, int32_t colour) {
 }
 
 int32_t TbitMan::defaultZcolour(double z) const {
-  auto fade = [](int32_t a, int32_t b, double p) { return os.FadeColour(a, b, p); };
+  auto fade = [](int32_t a, int32_t b, double p) { return osBlend().FadeColour(a, b, p); };
   if (z <= -2000) return fade(RGB(128, 128, 255), RGB(0, 0, 64), (z + 2000) / -5000 * 100);
   if (z < 0) return fade(RGB(240, 245, 255), RGB(128, 128, 255), z / -2000 * 100);
   if (z < 2000) return fade(RGB(0, 128, 0), RGB(208, 188, 144), z / 2000 * 100);
@@ -525,8 +526,8 @@ bool TbitMan::doSharpen(TdibSection& b, int32_t gw, int32_t gh,
       // A grey image of zeros gives no scale: its pixels count as 0.
       const double v = limit > 0 ? greyValue(x, y) / limit : 0;
       const uint8_t level = uint8_t(std::clamp(std::nearbyint((0.3 + 0.7 * v) * 255), 0.0, 255.0));
-      const int32_t c = os.FadeColour(int32_t(RGB(d[3 * x + 2], d[3 * x + 1], d[3 * x])),
-                                      int32_t(RGB(level, level, level)), percent);
+      const int32_t c = osBlend().FadeColour(int32_t(RGB(d[3 * x + 2], d[3 * x + 1], d[3 * x])),
+                                             int32_t(RGB(level, level, level)), percent);
       d[3 * x] = GetBValue(uint32_t(c)), d[3 * x + 1] = GetGValue(uint32_t(c)),
             d[3 * x + 2] = GetRValue(uint32_t(c));
     }

@@ -21,6 +21,8 @@
 #include "platform/shell/sh_library.h"
 #include "platform/shell/sh_process.h"
 #include "platform/core/pl_stream.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_files.h"
 
 namespace korvane {
 
@@ -41,7 +43,7 @@ struct Tsdk {
 Tsdk sdk;
 
 std::string sdkPath() {
-  return os.basedir() + "NCSecw" + platform::libraryExtension();
+  return osFiles().basedir() + "NCSecw" + platform::libraryExtension();
 }
 
 template <typename F> bool entry(F& f, const char* name) {
@@ -56,7 +58,7 @@ enum class Tbind { bound, notInstalled, failed };
 Tbind bindSdk() {
   if (sdk.handle) return Tbind::bound;
   const std::string path = sdkPath();
-  if (!os.FileExists(path)) return Tbind::notInstalled;
+  if (!osFiles().FileExists(path)) return Tbind::notInstalled;
   sdk.handle = platform::loadedLibrary(path);
   if (!sdk.handle) sdk.handle = platform::loadLibrary(path);
   if (!sdk.handle) return Tbind::failed;
@@ -361,7 +363,7 @@ bool TecwMan::getBounds(const std::string& name, double& x1, double& y1, double&
     seterr(kEcwUnavailable);
     return imgfile::fail(kEcwUnavailable);
   }
-  if (!os.FileExists(name)) return imgfile::fail("no file \"" + name + "\"");
+  if (!osFiles().FileExists(name)) return imgfile::fail("no file \"" + name + "\"");
   if (!fecw) fecw = std::make_unique<TecwLite>();
   fecw->setname(name);
   if (fecw->fname.empty()) return imgfile::fail(fecw->err());
@@ -417,9 +419,9 @@ void TecwWrite::doFinish(TzqObject*) {
 }
 
 void TecwWrite::run(const std::string& source, const std::string& target, bool withWindow) {
-  const std::string writer = os.basedir() + "ecwWrite";
-  if (!os.FileExists(writer) || !os.FileExists(source)) return;
-  os.deletefile(target);
+  const std::string writer = osFiles().basedir() + "ecwWrite";
+  if (!osFiles().FileExists(writer) || !osFiles().FileExists(source)) return;
+  osFiles().deletefile(target);
   std::vector<std::string> args{writer, source, target};
   if (withWindow) {
     args.push_back(std::to_string(desktopMainWindowHandle()));
@@ -445,9 +447,11 @@ void TecwWrite::convert(const std::string& source, const std::string& target) {
 
 void TecwWrite::convert(const std::string& sourceFolder, int32_t fileType,
                         const std::string& targetFolder) {
-  if (!os.FileExists(os.basedir() + "ecwWrite") || !os.DirectoryExists(sourceFolder)) return;
+  if (!osFiles().FileExists(osFiles().basedir() + "ecwWrite") ||
+      !osFiles().DirectoryExists(sourceFolder))
+    return;
   TStrings items;
-  os.FileList(sourceFolder, os.getEXT(fileType), items);
+  osFiles().FileList(sourceFolder, osFileTypes().getEXT(fileType), items);
   const int32_t count = int32_t(items.size());
   const TNotifyEvent kept = os.onWmKorvane;
   os.onWmKorvane = [this](TzqObject* sender) { doFinish(sender); };
@@ -476,7 +480,7 @@ bool ecwValid() {
 
 bool getBounds(const std::string& name, double& x1, double& y1, double& x2, double& y2,
                double& mp) {
-  if (!os.FileExists(name)) return imgfile::fail("no file \"" + name + "\"");
+  if (!osFiles().FileExists(name)) return imgfile::fail("no file \"" + name + "\"");
   return ecwManGet().getBounds(name, x1, y1, x2, y2, mp);
 }
 

@@ -26,6 +26,9 @@
 #include "raster/r_bitOps.h"
 #include "raster/r_raster_internal.h"
 #include "raster/r_zqTiles.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_numbers.h"
 
 namespace korvane {
 
@@ -418,7 +421,7 @@ void TimageMan::Draw(Tview& view, TimageDir& dir, int32_t opacity) {
     drawn = true;
     if (!imDirectType(ob.filetype)) {
       Draw(view, ob);
-      os.partialDraw(view.bm());
+      osCanvas().partialDraw(view.bm());
       continue;
     }
     if (ob.mp <= 0) continue;
@@ -434,7 +437,7 @@ void TimageMan::Draw(Tview& view, TimageDir& dir, int32_t opacity) {
                     imRound((right - ob.x1) / ob.mp), imRound((ob.y2 - bottom) / my)};
     ob.targetMp = view.mp();
     DrawRect(*view.bm(), tgt, src, ob);
-    os.partialDraw(view.bm());
+    osCanvas().partialDraw(view.bm());
   }
   if (drawn && opacity < 100) blendBack(view, opacity);
 }
@@ -455,7 +458,8 @@ TimageDir::TimageDir(const std::string& rootdir, const std::vector<std::string>&
     bool ok = true;
     for (double& d : v) {
       const size_t comma = line.find(',', pos);
-      if (comma == std::string::npos || !os.StrToDouble(line.substr(pos, comma - pos), d)) {
+      if (comma == std::string::npos ||
+          !osNumbers().StrToDouble(line.substr(pos, comma - pos), d)) {
         ok = false;
         break;
       }
@@ -482,9 +486,9 @@ void TimageDir::refresh(const std::string& dir, const std::string& ext, bool wit
   if (fileType == file_ecw && !ecwValid()) return; // ECW tiles need the ECW library
   TStrings list;
   if (withSubdirs)
-    os.FileListWithSubdirs(dir, "", ext, list);
+    osFiles().FileListWithSubdirs(dir, "", ext, list);
   else
-    os.FileList(dir, ext, list);
+    osFiles().FileList(dir, ext, list);
   TimageMan& man = imageManGet();
   const Tprogress busy("loading tiles");
   for (size_t i = 0; i < list.size(); i++) {

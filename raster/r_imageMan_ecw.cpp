@@ -24,6 +24,7 @@
 #include "raster/r_ecwCompress.h"
 #include "raster/r_imageMan.h"
 #include "raster/r_zqTiles.h"
+#include "foundation/r_os_files.h"
 
 namespace korvane {
 
@@ -258,7 +259,7 @@ bool TimageMan::ecwWrite(TimageOb& ob, const std::string& filename) {
   setproc("ecwWrite");
   ProcGuard g(*this);
   std::error_code ec;
-  const std::string writer = os.basedir() + "ecwWrite";
+  const std::string writer = osFiles().basedir() + "ecwWrite";
   if (std::filesystem::exists(writer, ec)) {
     // The external writer, waited for; it succeeded when it says so and the
     // target is there.

@@ -16,6 +16,9 @@
 #include "raster/r_zqTiles.h"
 #include "storage/r_sqlite.h"
 #include "raster/r_raster_internal.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_numbers.h"
 
 namespace korvane {
 
@@ -48,7 +51,7 @@ bool TtileMaker::makeFile(const std::string& dir, const std::string& filename, i
   const Tprogress busy("loading files");
   os.reportPercent(0);
   TStrings files;
-  os.FileList(dir, os.getEXT(fType), files);
+  osFiles().FileList(dir, osFileTypes().getEXT(fType), files);
   if (files.empty()) {
     ferror = "no files found";
     return false;
@@ -81,7 +84,7 @@ bool TtileMaker::buildFromList(const std::vector<std::string>& files, const std:
     }
   }
   wicBaseGet();
-  os.deletefile(filename);
+  osFiles().deletefile(filename);
   mmt = std::make_unique<TzqTiles>(filename);
   bool ok = mmt->valid();
   if (ok) {
@@ -171,10 +174,11 @@ bool TtileMaker::addlayer(double mp) {
         break;
       }
       const std::string ids = std::to_string(id);
-      ok = db.ExecSQL("INSERT INTO " + iq + " VALUES (" + ids + "," + os.DoubleToStrUK(x, 3) + "," +
-                      os.DoubleToStrUK(x + ground, 3) + "," + os.DoubleToStrUK(y, 3) + "," +
-                      os.DoubleToStrUK(y + ground, 3) + "," + std::to_string(cell) + "," +
-                      std::to_string(cell) + ");") &&
+      ok = db.ExecSQL(
+               "INSERT INTO " + iq + " VALUES (" + ids + "," + osNumbers().DoubleToStrUK(x, 3) +
+               "," + osNumbers().DoubleToStrUK(x + ground, 3) + "," +
+               osNumbers().DoubleToStrUK(y, 3) + "," + osNumbers().DoubleToStrUK(y + ground, 3) +
+               "," + std::to_string(cell) + "," + std::to_string(cell) + ");") &&
            db.ExecSQL("INSERT INTO " + tq + " VALUES (" + ids + ",?);", &mem);
       if (id == 1) {
         lx1 = x, ly1 = y, lx2 = x + ground, ly2 = y + ground;
@@ -186,14 +190,15 @@ bool TtileMaker::addlayer(double mp) {
   if (wic) wic->changeMem(nullptr, lowerType);
   if (ok)
     ok = db.ExecSQL("INSERT INTO `datasets` VALUES (" + TsqlBase::q(name) + "," +
-                    std::to_string(id) + "," + os.DoubleToStrUK(lx1, 3) + "," +
-                    os.DoubleToStrUK(ly1, 3) + "," + os.DoubleToStrUK(lx2, 3) + "," +
-                    os.DoubleToStrUK(ly2, 3) + "," + TsqlBase::q(os.getEXT(ftype)) + "," +
-                    os.DoubleToStrUK(mp, 6) + "," + os.DoubleToStrUK(mp, 3) + "," +
-                    os.DoubleToStrUK(tmTopDropout, 3) + ");") &&
-         db.ExecSQL(
-             "UPDATE `datasets` SET `dropout` = " + TsqlBase::q(os.DoubleToStrUK(mp - 0.001, 3)) +
-             " WHERE name = " + TsqlBase::q(lower));
+                    std::to_string(id) + "," + osNumbers().DoubleToStrUK(lx1, 3) + "," +
+                    osNumbers().DoubleToStrUK(ly1, 3) + "," + osNumbers().DoubleToStrUK(lx2, 3) +
+                    "," + osNumbers().DoubleToStrUK(ly2, 3) + "," +
+                    TsqlBase::q(osFileTypes().getEXT(ftype)) + "," +
+                    osNumbers().DoubleToStrUK(mp, 6) + "," + osNumbers().DoubleToStrUK(mp, 3) +
+                    "," + osNumbers().DoubleToStrUK(tmTopDropout, 3) + ");") &&
+         db.ExecSQL("UPDATE `datasets` SET `dropout` = " +
+                    TsqlBase::q(osNumbers().DoubleToStrUK(mp - 0.001, 3)) +
+                    " WHERE name = " + TsqlBase::q(lower));
   if (!ok) {
     db.rollbackUpdate();
     return false;
@@ -209,7 +214,7 @@ bool TtileMaker::makeFile(const std::string& sourceFile, const std::string& targ
   if (!getCalibration(sourceFile, x1, y1, x2, y2, mp, w, h) || w <= 0 || h <= 0) return false;
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path work = fs::path(os.getTempDir()) / "temptiles";
+  const fs::path work = fs::path(osFiles().getTempDir()) / "temptiles";
   fs::remove_all(work, ec);
   fs::create_directories(work, ec);
   const int32_t ts = cutSize(w, h);

@@ -13,6 +13,9 @@
 #include "platform/core/pl_file.h"
 #include "storage/r_sqlite.h"
 #include "raster/r_raster_internal.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_numbers.h"
 
 namespace korvane {
 
@@ -45,7 +48,7 @@ TzqTiles::TzqTiles(const std::string& filename) : db(std::make_unique<TliteDB>()
   if (db->tableExists(zqtCatalogue)) {
     sqlite3_stmt* st = db->start("SELECT name,mp,format FROM datasets");
     while (st && db->getnext(st)) {
-      fgroups.push_back({db->getstr(st, 0), os.getFileType(db->getstr(st, 2))});
+      fgroups.push_back({db->getstr(st, 0), osFileTypes().getFileType(db->getstr(st, 2))});
       groupMp.push_back(db->getdouble(st, 1));
     }
     db->finish(st);
@@ -109,13 +112,13 @@ double TzqTiles::metresperPixel(const std::string& group) const {
 }
 
 std::string TzqTiles::levelName(double mp) {
-  return os.DoubleToStringUK(mp, 3) + "m";
+  return osNumbers().DoubleToStringUK(mp, 3) + "m";
 }
 
 bool TzqTiles::add(const std::string& group, const std::string& dir, int32_t format, double mp,
                    double dropin, double dropout) {
   TStrings files;
-  os.FileList(dir, os.getEXT(format), files);
+  osFiles().FileList(dir, osFileTypes().getEXT(format), files);
   return add(group, files, format, mp, dropin, dropout);
 }
 
@@ -176,21 +179,22 @@ bool TzqTiles::add(const std::string& group, const std::vector<std::string>& fil
       break;
     }
     const std::string ks = std::to_string(k);
-    ok = db->ExecSQL("INSERT INTO " + iq + " VALUES (" + ks + "," + os.DoubleToStrUK(x1, 3) + "," +
-                     os.DoubleToStrUK(x2, 3) + "," + os.DoubleToStrUK(y1, 3) + "," +
-                     os.DoubleToStrUK(y2, 3) + "," + std::to_string(w) + "," + std::to_string(h) +
-                     ");") &&
+    ok = db->ExecSQL("INSERT INTO " + iq + " VALUES (" + ks + "," +
+                     osNumbers().DoubleToStrUK(x1, 3) + "," + osNumbers().DoubleToStrUK(x2, 3) +
+                     "," + osNumbers().DoubleToStrUK(y1, 3) + "," +
+                     osNumbers().DoubleToStrUK(y2, 3) + "," + std::to_string(w) + "," +
+                     std::to_string(h) + ");") &&
          db->ExecSQL("INSERT INTO " + tq + " VALUES (" + ks + ",?);", &mem);
     k++;
   }
   mem.clear();
   if (ok)
-    ok = db->ExecSQL("INSERT INTO `datasets` VALUES (" + TsqlBase::q(group) + "," +
-                     std::to_string(k - 1) + "," + os.DoubleToStrUK(lx1, 3) + "," +
-                     os.DoubleToStrUK(ly1, 3) + "," + os.DoubleToStrUK(lx2, 3) + "," +
-                     os.DoubleToStrUK(ly2, 3) + "," + TsqlBase::q(os.getEXT(format)) + "," +
-                     os.DoubleToStrUK(mp, 6) + "," + os.DoubleToStrUK(dropin, 3) + "," +
-                     os.DoubleToStrUK(dropout, 3) + ");");
+    ok = db->ExecSQL(
+        "INSERT INTO `datasets` VALUES (" + TsqlBase::q(group) + "," + std::to_string(k - 1) + "," +
+        osNumbers().DoubleToStrUK(lx1, 3) + "," + osNumbers().DoubleToStrUK(ly1, 3) + "," +
+        osNumbers().DoubleToStrUK(lx2, 3) + "," + osNumbers().DoubleToStrUK(ly2, 3) + "," +
+        TsqlBase::q(osFileTypes().getEXT(format)) + "," + osNumbers().DoubleToStrUK(mp, 6) + "," +
+        osNumbers().DoubleToStrUK(dropin, 3) + "," + osNumbers().DoubleToStrUK(dropout, 3) + ");");
   if (!ok) {
     db->rollbackUpdate();
     if (err().empty()) seterr("cannot write level " + group);
@@ -207,7 +211,7 @@ bool TzqTiles::add(const std::string& group, const std::vector<std::string>& fil
 
 bool TzqTiles::Draw(Tview& view) {
   if (!valid()) return false;
-  const std::string v = os.DoubleToStrUK(view.mp(), 6);
+  const std::string v = osNumbers().DoubleToStrUK(view.mp(), 6);
   sqlite3_stmt* st =
       db->start("SELECT name FROM datasets WHERE dropin <= " + v + " AND dropout > " + v);
   std::string level;
@@ -228,8 +232,10 @@ bool TzqTiles::Draw(Tview& view, const std::string& group) {
   const int32_t ftype = fgroups[size_t(gi)].id;
   const double lmp = groupMp[size_t(gi)];
   wicBaseGet();
-  const std::string L = os.DoubleToStrUK(view.leftx(), 6), B = os.DoubleToStrUK(view.bottomy(), 6),
-                    R = os.DoubleToStrUK(view.rightx(), 6), T = os.DoubleToStrUK(view.topy(), 6);
+  const std::string L = osNumbers().DoubleToStrUK(view.leftx(), 6),
+                    B = osNumbers().DoubleToStrUK(view.bottomy(), 6),
+                    R = osNumbers().DoubleToStrUK(view.rightx(), 6),
+                    T = osNumbers().DoubleToStrUK(view.topy(), 6);
   sqlite3_stmt* st =
       db->start("SELECT id,minx,miny,maxx,maxy FROM " + TsqlBase::qn(zqtIndexName(group)) +
                 " WHERE minx<" + R + " AND miny<" + T + " AND maxx>" + L + " AND maxy>" + B);

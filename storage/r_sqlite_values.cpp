@@ -10,6 +10,7 @@
 #include "storage/r_sqlite.h"
 #include "storage/r_sqlite_internal.h"
 #include "platform/core/text_case.h"
+#include "foundation/r_os_numbers.h"
 
 namespace korvane {
 
@@ -232,7 +233,7 @@ double TliteDB::getFunction(const std::string& func, const std::string& table,
       r = q->pcoldouble(st, 0);
       break;
     case 3:
-      r = osExists() ? os.StrToDouble(getstr(st, 0)) : 0;
+      r = osExists() ? osNumbers().StrToDouble(getstr(st, 0)) : 0;
       break;
     default:
       break;

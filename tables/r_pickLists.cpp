@@ -9,6 +9,8 @@
 #include "foundation/r_ini.h"
 #include "foundation/r_iniValue.h"
 #include "platform/core/pl_save.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -62,7 +64,8 @@ std::string pickValueText(const std::string& value) {
 }
 
 std::string pickNameText(const std::string& name) {
-  if (name.find(']') == std::string::npos && os.Trim(name) == name && !iniValueNeedsEscape(name))
+  if (name.find(']') == std::string::npos && osText().Trim(name) == name &&
+      !iniValueNeedsEscape(name))
     return name;
   std::string t = iniEscapeValue(name), out;
   for (const char c : t) out += c == ']' ? std::string("\\x5D") : std::string(1, c);
@@ -73,7 +76,7 @@ std::string pickNameText(const std::string& name) {
 
 TpickListMan::TpickListMan(const std::string& filename) : TzqObject("pickListMan") {
   createOs();
-  fname = filename.empty() ? os.configdir() + "pickLists.txt" : filename;
+  fname = filename.empty() ? osFiles().configdir() + "pickLists.txt" : filename;
   read();
 }
 
@@ -89,21 +92,21 @@ TpickListMan::~TpickListMan() {
 }
 
 void TpickListMan::read() {
-  if (!os.FileExists(fname)) return;
+  if (!osFiles().FileExists(fname)) return;
   TZQini ini(fname, true);
   for (const TiniSection& s : ini.sections()) {
     const size_t at = s.name.find(kPickSection);
     if (at == std::string::npos) continue;
     auto l = std::make_unique<Tlist>();
     const size_t colon = s.name.find(':');
-    l->name = pickDecode(os.Trim(s.name.substr(colon + 1)));
+    l->name = pickDecode(osText().Trim(s.name.substr(colon + 1)));
     l->values = std::make_unique<TStrings>();
     for (const std::string& line : s.lines->strings()) {
       const size_t eq = line.find('=');
-      std::string key = os.Trim(line.substr(0, eq));
+      std::string key = osText().Trim(line.substr(0, eq));
       key.erase(std::remove(key.begin(), key.end(), '"'), key.end());
       const std::string raw =
-          eq == std::string::npos ? std::string() : os.Trim(line.substr(eq + 1));
+          eq == std::string::npos ? std::string() : osText().Trim(line.substr(eq + 1));
       if (key == "auto") {
         l->autoAdd = raw == "yes";
         continue;
@@ -137,7 +140,7 @@ int32_t TpickListMan::indexOf(const Tlist* l) const {
 
 bool TpickListMan::holds(const TStrings& values, const std::string& value) const {
   return std::any_of(values.begin(), values.end(),
-                     [&](const std::string& v) { return os.StrEqual(v, value); });
+                     [&](const std::string& v) { return osText().StrEqual(v, value); });
 }
 
 TStrings TpickListMan::names() const {
@@ -177,7 +180,7 @@ void TpickListMan::del(int32_t index) {
 
 int32_t TpickListMan::find(const std::string& name) const {
   for (size_t i = 0; i < flists.size(); ++i)
-    if (os.StrEqual(flists[i]->name, name)) return int32_t(i);
+    if (osText().StrEqual(flists[i]->name, name)) return int32_t(i);
   return -1;
 }
 
@@ -195,7 +198,7 @@ int32_t TpickListMan::findOrAdd(const std::string& name) {
 }
 
 int32_t TpickListMan::NewList() {
-  const std::string base = os.wd("data", "new list");
+  const std::string base = osText().wd("data", "new list");
   std::string name = base;
   for (int32_t n = 1; find(name) >= 0; ++n) name = base + " " + std::to_string(n);
   return findOrAdd(name);
@@ -232,7 +235,7 @@ void TpickListMan::insertItems(const std::string& listName, const TStrings& give
 void TpickListMan::deleteItem(const std::string& listName, const std::string& value) {
   TStrings& values = *getitem(findOrAdd(listName));
   const auto it = std::find_if(values.begin(), values.end(),
-                               [&](const std::string& v) { return os.StrEqual(v, value); });
+                               [&](const std::string& v) { return osText().StrEqual(v, value); });
   if (it != values.end()) {
     values.erase(it);
     currentItem = -1;

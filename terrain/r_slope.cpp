@@ -18,6 +18,8 @@
 #include <immintrin.h>
 
 #include "terrain/r_vec4.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_free.h"
 #endif
 
 namespace korvane {
@@ -308,8 +310,8 @@ Tslope::Tslope() : cntBuf(std::make_unique<TcntBuf>()) {
 
 Tslope::~Tslope() {
   freeModel();
-  os.unassign(mono, false);
-  os.unassign(cntBuf, false);
+  osFreeing().unassign(mono, false);
+  osFreeing().unassign(cntBuf, false);
 }
 
 void Tslope::LoadDefault() {
@@ -417,7 +419,8 @@ void Tslope::getcolour(double z, uint8_t& r, uint8_t& g, uint8_t& b) const {
     r = uint8_t(c & 0xFF), g = uint8_t((c >> 8) & 0xFF), b = uint8_t((c >> 16) & 0xFF);
     return;
   }
-  os.FadeColour(bd->mincolour, bd->maxcolour, (z - bd->min) / (bd->max - bd->min) * 100, r, g, b);
+  osBlend().FadeColour(bd->mincolour, bd->maxcolour, (z - bd->min) / (bd->max - bd->min) * 100, r,
+                       g, b);
 }
 
 int64_t Tslope::modelBytes(int64_t w, int64_t h) {

@@ -20,6 +20,8 @@
 #include <immintrin.h>
 
 #include "terrain/r_vec4.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_text.h"
 #endif
 
 namespace korvane {
@@ -423,7 +425,7 @@ bool Tslope::Draw(Tview& view) {
   if (withDirection || withForce) holds |= kHoldSlope | kHoldBearing | kHoldTraces;
   if (withContours) holds = kHoldAll;
   if (!build(view, holds ? holds : kHoldZ)) return false;
-  os.setstatus(os.wd("general", "Updating"));
+  os.setstatus(osText().wd("general", "Updating"));
   const double mp = view.mp();
   if (withalt) {
     ApplyAltitude(pix, int32_t(altPercent));
@@ -655,7 +657,7 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
       }
     } else {
       uint8_t rr = 0, gg = 0, bb = 0;
-      os.FadeColour(p[2] | (p[1] << 8) | (p[0] << 16), colour, (1 - d) * 100, rr, gg, bb);
+      osBlend().FadeColour(p[2] | (p[1] << 8) | (p[0] << 16), colour, (1 - d) * 100, rr, gg, bb);
       p[0] = bb, p[1] = gg, p[2] = rr;
     }
   };

@@ -18,6 +18,7 @@
 #include "topology/r_noding.h"
 #include "topology/r_topology_internal.h"
 #include "topology/r_zoneFaces.h"
+#include "foundation/r_os_numbers.h"
 
 namespace korvane {
 
@@ -32,7 +33,7 @@ void busyBP(double pc) {
 double widthBP(Tgob& ob, int32_t field, double bufferwidth) {
   if (field == col_none) return bufferwidth;
   double d = 0;
-  if (!os.StrToDouble(ob.getcol(field), d) || !std::isfinite(d)) return 0;
+  if (!osNumbers().StrToDouble(ob.getcol(field), d) || !std::isfinite(d)) return 0;
   return d;
 }
 

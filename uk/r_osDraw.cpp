@@ -17,6 +17,8 @@
 #include "uk/r_simpleText.h"
 #include "uk/r_osDraw_internal.h"
 #include "uk/r_vecDir.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_files.h"
 
 namespace korvane {
 
@@ -103,7 +105,8 @@ int32_t osRound(double v) {
 } // namespace
 
 TosDraw::TosDraw() {
-  ms = std::make_unique<TmicroStyle>(osExists() ? os.configdir() + "styles.ini" : std::string());
+  ms = std::make_unique<TmicroStyle>(osExists() ? osFiles().configdir() + "styles.ini"
+                                                : std::string());
   ms->readOnly = true;
   st = std::make_unique<TsimpleText>();
 }
@@ -235,7 +238,7 @@ void TosDraw::masterArea(Tview& view, Tgob& ob) {
   cv.Pen.Style = psClear;
   cv.Brush.Style = bsSolid;
   cv.Brush.Color = TColor(fill);
-  os.polygon(cv, pts, counts);
+  osCanvas().polygon(cv, pts, counts);
 }
 
 void TosDraw::masterLine(Tview& view, Tgob& ob) {
@@ -254,12 +257,12 @@ void TosDraw::masterLine(Tview& view, Tgob& ob) {
     cv.Pen.Width = mmPx(view, 0.2);
   } else if (c == 30 || c == 85 || c == 73 || c == 83 || c == 84) {
     const int32_t colour = c == 30 || c == 85 ? osRgb(192, 192, 192) : 0;
-    cv.Pen.Handle = os.dashpen(colour, mmPx(view, 0.2), mmPx(view, 1), mmPx(view, 0.6));
+    cv.Pen.Handle = osCanvas().dashpen(colour, mmPx(view, 0.2), mmPx(view, 1), mmPx(view, 0.6));
   } else {
     cv.Pen.Color = TColor(osRgb(192, 192, 192));
     cv.Pen.Width = mmPx(view, 0.2);
   }
-  os.polyline(cv, pts, counts);
+  osCanvas().polyline(cv, pts, counts);
 }
 
 void TosDraw::masterPoint(Tview& view, Tgob& ob) {

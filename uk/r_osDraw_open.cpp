@@ -9,6 +9,7 @@
 #include "platform/gdi/canvas.h"
 #include "uk/r_osDraw.h"
 #include "uk/r_osDraw_internal.h"
+#include "foundation/r_os_canvas.h"
 
 namespace korvane {
 
@@ -108,9 +109,9 @@ void TosDraw::DrawOpenMap2(Tview& view, TvecDir& vd, TvecDir* extraVd) {
         cv.Brush.Style = bsSolid;
         cv.Brush.Color = TColor(fill);
         if (ob.obType() == o_polyGon)
-          os.polygon(cv, pts, counts);
+          osCanvas().polygon(cv, pts, counts);
         else
-          os.polyline(cv, pts, counts);
+          osCanvas().polyline(cv, pts, counts);
       });
   };
   const bool forest = withNFI && layer(fforest2, fforestFile);
@@ -126,7 +127,7 @@ void TosDraw::DrawOpenMap2(Tview& view, TvecDir& vd, TvecDir* extraVd) {
     } else {
       cv.Pen.Style = psClear;
     }
-    os.polygon(cv, pts, counts);
+    osCanvas().polygon(cv, pts, counts);
   };
   bool met[100] = {};
   auto line = [&](Tview& v, Tgob& ob) {
@@ -143,7 +144,7 @@ void TosDraw::DrawOpenMap2(Tview& view, TvecDir& vd, TvecDir* extraVd) {
     } else {
       cv.Pen.Width = mmPx(v, 0.08);
     }
-    os.polyline(cv, pts, counts);
+    osCanvas().polyline(cv, pts, counts);
   };
 
   if (!justTerrain) {
@@ -168,7 +169,7 @@ void TosDraw::DrawOpenMap2(Tview& view, TvecDir& vd, TvecDir* extraVd) {
         cv.Pen.Style = psSolid;
         cv.Pen.Color = TColor(omColour(ob.dataid));
         cv.Pen.Width = w;
-        os.polyline(cv, pts, counts);
+        osCanvas().polyline(cv, pts, counts);
       });
     }
   }

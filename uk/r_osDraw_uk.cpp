@@ -16,6 +16,8 @@
 #include "terrain/r_terSet.h"
 #include "uk/r_osDraw.h"
 #include "uk/r_osDraw_internal.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
 
 namespace korvane {
 
@@ -114,7 +116,7 @@ void TosDraw::DrawForest(Tview& view, TreadShp2* shp) {
                             *ms);
       }
     }
-    if (view.screenXY(ob->xy, pts, counts)) os.polyline(cv, pts, counts);
+    if (view.screenXY(ob->xy, pts, counts)) osCanvas().polyline(cv, pts, counts);
   }
 }
 
@@ -134,7 +136,8 @@ void TosDraw::DrawForestRoads(Tview& view, TreadShp2* shp) {
   auto drawMarked = [&] {
     for (int32_t i = 0; i < g.count(); ++i) {
       Tgob* ob = g.getItem(i);
-      if (ob && ob->groupId && view.screenXY(ob->xy, pts, counts)) os.polyline(cv, pts, counts);
+      if (ob && ob->groupId && view.screenXY(ob->xy, pts, counts))
+        osCanvas().polyline(cv, pts, counts);
     }
   };
   for (int32_t i = 0; i < g.count(); ++i)
@@ -148,7 +151,7 @@ void TosDraw::DrawForestRoads(Tview& view, TreadShp2* shp) {
     cv.Pen.Color = TColor(osRgb(255, 255, 255));
     cv.Pen.Width = infill;
     drawMarked();
-    cv.Pen.Handle = os.dashpen(osRgb(60, 180, 60), infill, 2 * infill, 2 * infill);
+    cv.Pen.Handle = osCanvas().dashpen(osRgb(60, 180, 60), infill, 2 * infill, 2 * infill);
     drawMarked();
   }
   cv.Pen.Handle.reset();
@@ -166,7 +169,7 @@ void TosDraw::DrawLandRegistry(Tview& view, TvecDir& vd) {
   cv.Pen.Color = TColor(osRgb(255, 0, 0));
   cv.Pen.Width = mmPx(view, 0.2);
   cv.Brush.Style = bsClear;
-  cv.Font.Name = os.fontname().empty() ? "Arial" : os.fontname();
+  cv.Font.Name = osScreen().fontname().empty() ? "Arial" : osScreen().fontname();
   cv.Font.Color = TColor(osRgb(128, 0, 0));
   cv.Font.SetSize(mmPx(view, 1.8));
   Tdc* dc = cv.Handle();
@@ -177,7 +180,7 @@ void TosDraw::DrawLandRegistry(Tview& view, TvecDir& vd) {
   Tgob* ob = nullptr;
   while (vd.getnext(ob, o_polyGon, {}, {})) {
     if (!ob || ob->obType() != o_polyGon || !view.screenXY(ob->xy, pts, counts)) continue;
-    os.polygon(cv, pts, counts);
+    osCanvas().polygon(cv, pts, counts);
     if (!withLandRegIDs || ob->caption().empty()) continue;
     ob->seedx = seed_unset;
     seeds.getseed(*ob);
@@ -209,7 +212,7 @@ void TosDraw::DrawWater(Tview& view, TvecDir& vd) {
   Tgob* ob = nullptr;
   while (vd.getnext(ob, o_polyGon, {}, {}))
     if (ob && ob->obType() == o_polyGon && view.screenXY(ob->xy, pts, counts))
-      os.polygon(cv, pts, counts);
+      osCanvas().polygon(cv, pts, counts);
   cv.Pen.Style = psSolid;
 }
 

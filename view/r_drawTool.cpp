@@ -20,6 +20,7 @@
 #include "view/r_metaClip.h"
 #include "view/r_liveMan.h"
 #include "view/r_snapper.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -416,7 +417,7 @@ void TdrawOps::finish() {
   if (tool == tool_text) {
     const int32_t i = g->add(o_text, xy);
     if (Tgob* ob = g->getItem(i)) {
-      ob->setcol(col_caption, os.wd("general", "New"));
+      ob->setcol(col_caption, osText().wd("general", "New"));
       ob->textheight = textHeight;
       if (onTextBounds) onTextBounds(ob);
     }
@@ -577,7 +578,7 @@ std::string TdrawOps::helpStr(int32_t toolNo) {
   std::string s;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i) s += '\r';
-    s += os.wd("help", lines[i]);
+    s += osText().wd("help", lines[i]);
   }
   return s;
 }

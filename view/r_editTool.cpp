@@ -18,6 +18,7 @@
 #include "platform/vcl/screen.h"
 #include "view/r_liveMan.h"
 #include "view/r_snapper.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -129,7 +130,7 @@ std::string TeditOps::helpStr(int32_t) {
   std::string s;
   for (const char* l : lines) {
     if (!s.empty()) s += '\r';
-    s += os.wd("help", l);
+    s += osText().wd("help", l);
   }
   return s;
 }
@@ -617,11 +618,11 @@ void TeditOps::hover() {
       break;
     case snap_label:
       cursor = tool_text;
-      hint = os.wd("edit", "edit caption");
+      hint = osText().wd("edit", "edit caption");
       break;
     case snap_labelrotate:
       cursor = tool_rotate;
-      hint = os.wd("edit", "rotate caption");
+      hint = osText().wd("edit", "rotate caption");
       break;
     default:
       break;

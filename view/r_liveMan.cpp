@@ -21,6 +21,8 @@
 #include "styles/r_polyRaster.h"
 #include "view/r_groupLabels.h"
 #include "view/r_markers.h"
+#include "foundation/r_os_free.h"
+#include "foundation/r_os_screen.h"
 
 namespace korvane {
 
@@ -122,15 +124,15 @@ TliveMan::~TliveMan() {
   // The exclusion lists refer to objects they do not own.
   tempg->a.clear();
   edgeG->a.clear();
-  os.unassign(markers);
-  os.unassign(edgeG);
-  os.unassign(idbm);
-  os.unassign(tempbm);
-  os.unassign(tempbm24);
-  os.unassign(tempg);
-  os.unassign(polyAdd);
-  os.unassign(bufLine);
-  os.unassign(groupLabels);
+  osFreeing().unassign(markers);
+  osFreeing().unassign(edgeG);
+  osFreeing().unassign(idbm);
+  osFreeing().unassign(tempbm);
+  osFreeing().unassign(tempbm24);
+  osFreeing().unassign(tempg);
+  osFreeing().unassign(polyAdd);
+  osFreeing().unassign(bufLine);
+  osFreeing().unassign(groupLabels);
 }
 
 void TliveMan::checksize() {
@@ -533,7 +535,7 @@ void TliveMan::RedrawLive(const TRect* box, TgobArray* exclude) {
 
 void TliveMan::drawBlueDots(Tcanvas& canvas) {
   Tview& v = *view;
-  const int32_t e = os.gp(3);
+  const int32_t e = osScreen().gp(3);
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = TColor(lmCyan);
   canvas.Pen.Style = psSolid;

@@ -17,6 +17,8 @@
 #include "view/r_navTools.h"
 #include "view/r_snapper.h"
 #include "view/r_toolOptions.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -87,8 +89,9 @@ TpickerOps::TpickerOps() {
 TpickerOps::~TpickerOps() = default;
 
 std::string TpickerOps::helpStr(int32_t) {
-  return os.wd("help", "The picker tool enables you to drag attributes from one object in the "
-                       "live layer to another.");
+  return osText().wd("help",
+                     "The picker tool enables you to drag attributes from one object in the "
+                     "live layer to another.");
 }
 
 void TpickerOps::setOptions(const TZQini& ini) {
@@ -226,7 +229,7 @@ void TpickerOps::paintGob(Tgob& ob) {
   case o_polyGon:
     ob.updateStyle(fill_colour, fcolour);
     ob.updateStyle(fill_type, ffillstyle);
-    ob.updateStyle(fill_hatch_colour, os.FadeColour(fcolour, 0, 40));
+    ob.updateStyle(fill_hatch_colour, osBlend().FadeColour(fcolour, 0, 40));
     break;
   case o_text:
     ob.updateStyle(text_colour, fcolour);
@@ -285,8 +288,9 @@ void TpickerOps::doMouseUp2(TzqObject*) {
   if (!isOverPanel()) return;
   if (!g || g->count() == 0) {
     const std::string text =
-        os.wd("tools", "The picker tool works with the live layer. The live layer is currently "
-                       "empty") +
+        osText().wd("tools",
+                    "The picker tool works with the live layer. The live layer is currently "
+                    "empty") +
         ".";
     if (onMessage)
       onMessage(text);

@@ -35,6 +35,7 @@
 #include "view/r_toolOptions.h"
 #include "view/r_viewHistory.h"
 #include "view/r_viewPanel.h"
+#include "foundation/r_os_files.h"
 
 namespace korvane {
 
@@ -81,7 +82,7 @@ void tmIntoRaw(Tview& v, Tbm24& bm) {
 
 TtoolMan::TtoolMan(TbackUpLive* bul_, TgobArray* g_, const std::string& configDir)
     : TzqObject(""), bul(bul_), g(g_) {
-  ftoolsini = openToolOptions(configDir.empty() ? os.configdir() : configDir);
+  ftoolsini = openToolOptions(configDir.empty() ? osFiles().configdir() : configDir);
   toolsIni = ftoolsini.get();
   if (units) readToolUnits(*ftoolsini, *units);
   basebm = std::make_unique<Tbitmap>();

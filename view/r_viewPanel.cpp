@@ -14,6 +14,8 @@
 #include "graphics/r_trans.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
 
 namespace korvane {
 
@@ -237,7 +239,7 @@ void TviewPanel::redraw() {
   if (rawBm->width() != bm->Width() || rawBm->height() != bm->Height())
     rawBm->setsize(bm->Width(), bm->Height());
   Tbm24& raw = *rawBm;
-  os.onPartialDraw = [this, &raw, bm](Tbitmap* part) {
+  osCanvas().onPartialDraw = [this, &raw, bm](Tbitmap* part) {
     if (!part) return;
     if (part == bm) vpCopyRaw(raw, *bm);
     doNeedPaint(part);
@@ -271,7 +273,7 @@ void TviewPanel::redraw() {
   v.cursory = p.y;
   v.worldXY(v.worldx, v.worldy, p.x, p.y);
   vpFire(onCoord, this);
-  os.onPartialDraw = nullptr;
+  osCanvas().onPartialDraw = nullptr;
   if (!leftHeld) SetCursor(TCursor(ftool));
   setproc("");
 }
@@ -308,10 +310,10 @@ void TviewPanel::Paint(Tcanvas& canvas) {
   Tbitmap* bm = fview->bm();
   if (bm && !onPaint2) {
     const int32_t w = Width(), h = Height();
-    if (dx > 0) os.NullFill(*target, TRect{0, 0, dx, h});
-    if (dx < 0) os.NullFill(*target, TRect{w + dx, 0, w, h});
-    if (dy > 0) os.NullFill(*target, TRect{0, 0, w, dy});
-    if (dy < 0) os.NullFill(*target, TRect{0, h + dy, w, h});
+    if (dx > 0) osCanvas().NullFill(*target, TRect{0, 0, dx, h});
+    if (dx < 0) osCanvas().NullFill(*target, TRect{w + dx, 0, w, h});
+    if (dy > 0) osCanvas().NullFill(*target, TRect{0, 0, w, dy});
+    if (dy < 0) osCanvas().NullFill(*target, TRect{0, h + dy, w, h});
     target->Draw(dx, dy, *bm);
   }
   if (onPaint2) {
@@ -359,7 +361,7 @@ void TviewPanel::drawgob(Tgob& ob, bool wantcaptions) {
       break;
     case o_polyGon:
       if (pts.size() >= 4) {
-        os.polygon(*cv, pts, counts, 20);
+        osCanvas().polygon(*cv, pts, counts, 20);
         drawn = true;
       }
       break;
@@ -394,7 +396,7 @@ void TviewPanel::DrawText(Tcanvas& canvas, Tgob& ob) {
     x = 0;
     y = 0;
   }
-  canvas.Font.Name = os.fontname();
+  canvas.Font.Name = osScreen().fontname();
   canvas.Font.Height = fontman->fontHeight(canvas, h);
   const int32_t w = canvas.TextWidth(ob.caption());
   fontman->TopTextOut(canvas, x - w / 2, y - h / 2, ob.caption());

@@ -12,6 +12,7 @@
 #include "platform/net/nt_http.h"
 #include "web/r_Http.h"
 #include "web/r_webDeploy.h"
+#include "foundation/r_os_screen.h"
 
 namespace korvane {
 
@@ -88,10 +89,10 @@ void Tdownloader::forTiles(const std::string& word) {
 }
 
 int32_t Tdownloader::Width() const {
-  return os.gp(400);
+  return osScreen().gp(400);
 }
 int32_t Tdownloader::Height() const {
-  return os.gp(80);
+  return osScreen().gp(80);
 }
 
 bool Tdownloader::windowShowing() const {

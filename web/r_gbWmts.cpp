@@ -18,6 +18,8 @@
 #include "web/r_download.h"
 #include "web/r_xyzTiles.h"
 #include "platform/core/text_case.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_numbers.h"
 
 namespace korvane {
 
@@ -27,8 +29,8 @@ constexpr int64_t gbWmtsCapsMax = int64_t(32) << 20;
 constexpr int32_t gbWmtsMaxMatrices = 100000;
 
 std::string gbWmtsIni() {
-  if (!osExists() || os.configdir().empty()) return {};
-  std::string d = os.configdir();
+  if (!osExists() || osFiles().configdir().empty()) return {};
+  std::string d = osFiles().configdir();
   if (d.back() != '/') d += '/';
   return d + "wmts-gb.ini";
 }
@@ -47,7 +49,7 @@ std::string gbWmtsEncode(const std::string& s) {
 
 double gbWmtsNum(const std::string& s) {
   double d = 0;
-  return osExists() && os.StrToDoubleUK(s, d) && std::isfinite(d) ? d : 0;
+  return osExists() && osNumbers().StrToDoubleUK(s, d) && std::isfinite(d) ? d : 0;
 }
 
 // A whole number of the capabilities (its fraction dropped); 0, which no
@@ -97,7 +99,7 @@ void TgbWmts::clear() {
 TStrings TgbWmts::viewNames() {
   TStrings names;
   const std::string f = gbWmtsIni();
-  if (f.empty() || !os.FileExists(f)) return names;
+  if (f.empty() || !osFiles().FileExists(f)) return names;
   TZQini ini(f, true);
   ini.ReadSections(names);
   return names;
@@ -115,7 +117,7 @@ std::string TgbWmts::credentials() const {
 
 bool TgbWmts::readView(const std::string& viewName) {
   const std::string f = gbWmtsIni();
-  if (f.empty() || !os.FileExists(f)) {
+  if (f.empty() || !osFiles().FileExists(f)) {
     lastError = "there is no wmts-gb.ini";
     return false;
   }
@@ -179,7 +181,7 @@ bool TgbWmts::readCapabilities(const std::string& text) {
     lastError = "the capabilities document is larger than 32 MiB";
     return false;
   }
-  const std::string tmp = osExists() ? os.tempfilename("xml") : std::string();
+  const std::string tmp = osExists() ? osFiles().tempfilename("xml") : std::string();
   if (tmp.empty()) {
     lastError = "no temporary file for the capabilities";
     return false;

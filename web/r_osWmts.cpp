@@ -18,6 +18,8 @@
 #include "web/r_Http.h"
 #include "web/r_download.h"
 #include "web/r_webDeploy.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_screen.h"
 
 namespace korvane {
 
@@ -53,7 +55,7 @@ TosWmtsDB::TosWmtsDB() : TzqObject("osWmtsDB") {
   credit = "Contains OS data \xc2\xa9 Crown copyright and database right (" +
            std::to_string(t.tm_year + 1900) + ")";
   db = std::make_unique<TliteDB>();
-  const std::string folder = osExists() ? os.commonDataDir : std::string();
+  const std::string folder = osExists() ? osFiles().commonDataDir : std::string();
   if (folder.empty()) {
     seterr("the common data folder is not set");
   } else {
@@ -268,12 +270,13 @@ void TosWmtsDB::draw(Tview& view) {
     if (Tcanvas* cv = bm->canvas()) {
       Tdc* dc = cv->Handle();
       if (dc) dc->SaveDC(), dc->IntersectClipRect(clip.left, clip.top, clip.right, clip.bottom);
-      cv->Font.Name = os.fontname();
+      cv->Font.Name = osScreen().fontname();
       cv->Font.Style = 0;
       cv->Font.Color = 0;
-      cv->Font.SetSize(os.fontsize());
+      cv->Font.SetSize(osScreen().fontsize());
       fontman->align(*cv, 0);
-      fontman->BaseTextOut(*cv, clip.left + os.gp(4), clip.bottom - os.gp(4), credit);
+      fontman->BaseTextOut(*cv, clip.left + osScreen().gp(4), clip.bottom - osScreen().gp(4),
+                           credit);
       if (dc) dc->RestoreDC(-1);
     }
 }

@@ -18,6 +18,7 @@
 #include "web/r_what3words.h"
 #include "web/r_webDeploy.h"
 #include "web/r_webTilesMan.h"
+#include "foundation/r_os_files.h"
 
 namespace korvane {
 
@@ -174,10 +175,12 @@ static void webInstallReadyWords() {
 void installWeb() {
   reloadWebDeploy();
   if (osExists()) {
-    if (os.commonDataDir.empty()) os.commonDataDir = os.configdir() + "common data/";
+    if (osFiles().commonDataDir.empty())
+      osFiles().commonDataDir = osFiles().configdir() + "common data/";
     std::error_code ec;
-    std::filesystem::create_directories(os.commonDataDir, ec);
-    if (ec) log("cannot make the common data folder " + os.commonDataDir + ": " + ec.message());
+    std::filesystem::create_directories(osFiles().commonDataDir, ec);
+    if (ec)
+      log("cannot make the common data folder " + osFiles().commonDataDir + ": " + ec.message());
   }
   csvThreeWords = webInstallColumnWords;
   csvThreeWordsReady = webInstallReadyWords;

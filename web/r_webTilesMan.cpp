@@ -10,6 +10,7 @@
 #include "web/r_gbWmts.h"
 #include "web/r_webDeploy.h"
 #include "platform/core/text_case.h"
+#include "foundation/r_os_files.h"
 
 namespace korvane {
 
@@ -64,7 +65,7 @@ TwebTilesDb* TwebTilesMan::OpenTopoMap() {
 }
 
 bool TwebTilesMan::imageryOn() {
-  return osExists() && os.FileExists(os.basedir() + "worldimagery.txt");
+  return osExists() && osFiles().FileExists(osFiles().basedir() + "worldimagery.txt");
 }
 
 TwebTilesDb* TwebTilesMan::Imagery() {

@@ -21,6 +21,7 @@
 #include "web/r_Http.h"
 #include "web/r_download.h"
 #include "web/r_webDeploy.h"
+#include "foundation/r_os_files.h"
 
 namespace korvane {
 
@@ -284,7 +285,7 @@ void TwebTilesDb::openCache(const std::string& name) {
   ProcGuard g(*this);
   db = std::make_unique<TliteDB>();
   day = xyzToday();
-  const std::string folder = osExists() ? os.commonDataDir : std::string();
+  const std::string folder = osExists() ? osFiles().commonDataDir : std::string();
   if (folder.empty()) {
     seterr("the common data folder is not set");
     g.fail();
@@ -454,7 +455,7 @@ TWebTiles::TWebTiles(const std::string& name, const std::string& servername, con
 TWebTiles::~TWebTiles() = default;
 
 void TWebTiles::openFolder(const std::string& name) {
-  std::string root = osExists() ? os.commonDataDir : std::string();
+  std::string root = osExists() ? osFiles().commonDataDir : std::string();
   if (root.empty()) {
     seterr("the common data folder is not set");
     return;

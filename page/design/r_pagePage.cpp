@@ -21,6 +21,8 @@
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/screen.h"
 #include "project/r_project.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -72,7 +74,7 @@ TpagePage::TpagePage(Tcontrol* owner, Tproject* pr, Tfurniture* model, TmicroSty
   bar->onClose = [this](Tcontrol* s) { doCloseSection(s); };
   bar->colour = 0x6E501E;
   for (const TpageSection& d : kPageSections) {
-    const std::string caption = os.wd("page", d.caption);
+    const std::string caption = osText().wd("page", d.caption);
     TsideItem* s = bar->add(caption, d.code);
     s->helpString = d.help;
     // A section closed by its caption leaves every section closed, and the
@@ -86,7 +88,7 @@ TpagePage::TpagePage(Tcontrol* owner, Tproject* pr, Tfurniture* model, TmicroSty
       si = s;
     } else if (d.code != page_tokens && !panelMakers.count(d.code)) {
       s->setEnabled(false);
-      s->SetHint(caption + " " + os.wd("general", "needs") + " " + d.waitsFor);
+      s->SetHint(caption + " " + osText().wd("general", "needs") + " " + d.waitsFor);
     }
   }
   templatePanel = new TtemplatePanel(si, false);
@@ -209,8 +211,9 @@ void TpagePage::doOpenSection(Tcontrol* section) {
     log(pagePagePlace("page save rows", save->saveMenu));
   }
   if (TsideBar* bar = sidebar())
-    bar->setPopUpInfoText(s->code == page_design ? os.wd("page", "Click on a box to select it")
-                                                 : std::string());
+    bar->setPopUpInfoText(s->code == page_design
+                              ? osText().wd("page", "Click on a box to select it")
+                              : std::string());
 }
 
 void TpagePage::doCloseSection(Tcontrol* sender) {
@@ -248,7 +251,7 @@ void TpagePage::reenter(double xc, double yc, double scale) {
     furniture->DrawPageOnly(v);
     if (tokenman && project) {
       const std::string& file = project->fname;
-      tokenman->projectFile = file.rfind(os.configdir(), 0) == 0 ? std::string() : file;
+      tokenman->projectFile = file.rfind(osFiles().configdir(), 0) == 0 ? std::string() : file;
     }
     furniture->UpdateMapViews();
     tv->supressredraw = true;

@@ -8,6 +8,9 @@
 #include "platform/gdi/canvas.h"
 #include "project/r_shortcut.h"
 #include "platform/core/text_case.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -16,7 +19,7 @@ namespace {
 void ssFont(Tcanvas& canvas, int32_t points, TColor colour) {
   canvas.Font.Name = "Arial";
   canvas.Font.Style = 0;
-  canvas.Font.SetSize(os.fontsize(double(points)));
+  canvas.Font.SetSize(osScreen().fontsize(double(points)));
   canvas.Font.Color = colour;
 }
 
@@ -24,8 +27,8 @@ void ssFont(Tcanvas& canvas, int32_t points, TColor colour) {
 
 TshortGroup::TshortGroup(Tcontrol* owner) : TZQcontrol(owner) {
   SetBounds(12, 12, 10, 10);
-  h = os.gp(22);
-  capH = os.gp(12);
+  h = osScreen().gp(22);
+  capH = osScreen().gp(12);
   onMouseMove = [this](Tcontrol&, TShiftState, int32_t x, int32_t y) { doMouseMove(x, y); };
   onMouseDown = [this](Tcontrol&, TMouseButton, TShiftState, int32_t x, int32_t y) {
     doMouseDown(x, y);
@@ -49,7 +52,7 @@ void TshortGroup::setList(TStrings* list) {
   int32_t widest = 0;
   for (const std::string& l : *list)
     widest = std::max(widest, c.TextWidth(splitShortcut(l).caption));
-  SetBounds(Left(), Top(), widest + os.gp(40), int32_t(list->size()) * h + capH + 1);
+  SetBounds(Left(), Top(), widest + osScreen().gp(40), int32_t(list->size()) * h + capH + 1);
   Show();
   Invalidate();
 }
@@ -65,8 +68,8 @@ void TshortGroup::refresh(int32_t index) {
 
 std::string TshortGroup::heading(Tcanvas& canvas) const {
   ssFont(canvas, 6, clWhite);
-  std::string t = asciiUpper(os.wd("navigate", "project shortcuts"));
-  if (canvas.TextWidth(t) > Width() - 8) t = asciiUpper(os.wd("navigate", "shortcuts"));
+  std::string t = asciiUpper(osText().wd("navigate", "project shortcuts"));
+  if (canvas.TextWidth(t) > Width() - 8) t = asciiUpper(osText().wd("navigate", "shortcuts"));
   return t;
 }
 
@@ -85,7 +88,7 @@ void TshortGroup::Paint(Tcanvas& canvas) {
     const int32_t top = i * h + capH;
     canvas.Pen.Color = clBlack;
     canvas.Brush.Style = bsSolid;
-    canvas.Brush.Color = os.FadeColour(0x0000FF, 0xFFFFFF, i == hit ? 95 : 98);
+    canvas.Brush.Color = osBlend().FadeColour(0x0000FF, 0xFFFFFF, i == hit ? 95 : 98);
     canvas.Rectangle(0, top, w, top + h + 1);
     const std::string cap = splitShortcut((*fshortcuts)[size_t(i)]).caption;
     canvas.Brush.Style = bsClear;

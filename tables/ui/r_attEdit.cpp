@@ -9,6 +9,9 @@
 #include "ui/controls/r_edit_combo.h"
 #include "storage/r_dataBase.h"
 #include "styles/r_microStyle.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -44,7 +47,7 @@ std::string attEditCombine(const std::string& t1, const std::string& t2, int32_t
                            int32_t places) {
   if (t2.empty()) return t1;
   double a = 0, b = 0;
-  const bool n1 = os.StrToDouble(t1, a), n2 = os.StrToDouble(t2, b);
+  const bool n1 = osNumbers().StrToDouble(t1, a), n2 = osNumbers().StrToDouble(t2, b);
   if (!n1 || !n2) return n1 && a == 0 ? std::string("0") : t1;
   double v = 0;
   switch (op) {
@@ -61,7 +64,7 @@ std::string attEditCombine(const std::string& t1, const std::string& t2, int32_t
     v = a + b;
   }
   if (ftType == ftInteger) return std::to_string(attEditRound(v));
-  return os.DoubleToStr(v, places);
+  return osNumbers().DoubleToStr(v, places);
 }
 
 } // namespace
@@ -85,11 +88,11 @@ TattEdit::TattEdit(TgobArray* drawing, Tcolumns* cols, int32_t target, TmicroSty
   } else if (index == col_stylenum) {
     ftType = ftInteger;
   }
-  if (index == col_caption) name = os.wd("general", "caption");
-  if (index == col_stylenum) name = os.wd("general", "style number");
+  if (index == col_caption) name = osText().wd("general", "caption");
+  if (index == col_stylenum) name = osText().wd("general", "style number");
   if (index == col_id) name = "zq_id";
-  title = os.wd("data", "Attribute to set") + ": \"" + name + "\"";
-  if (okbut) okbut->setCaption(os.wd("general", "Apply"));
+  title = osText().wd("data", "Attribute to set") + ": \"" + name + "\"";
+  if (okbut) okbut->setCaption(osText().wd("general", "Apply"));
   int32_t h = 115;
   rowCount = 1;
   if (ftType == ftString) {
@@ -104,14 +107,14 @@ TattEdit::TattEdit(TgobArray* drawing, Tcolumns* cols, int32_t target, TmicroSty
     b->Tag = i;
     const bool opRow = isNumber() && i == 1;
     if (opRow) {
-      b->add(os.wd("data", "add"), op_add);
-      b->add(os.wd("data", "subtract"), op_subtract);
-      b->add(os.wd("data", "multiply by"), op_multiply);
-      b->add(os.wd("data", "divide by"), op_divide);
+      b->add(osText().wd("data", "add"), op_add);
+      b->add(osText().wd("data", "subtract"), op_subtract);
+      b->add(osText().wd("data", "multiply by"), op_multiply);
+      b->add(osText().wd("data", "divide by"), op_divide);
     } else {
       for (const TattSource& s : attSources) {
         if (s.id == col_stylename && !ms) continue;
-        b->add(os.wd("data", s.caption), s.id);
+        b->add(osText().wd("data", s.caption), s.id);
       }
       for (int32_t c = 0; columns && c < columns->count(); ++c)
         if (columns->getitem(c)) b->add(columns->getitem(c)->name, c);
@@ -126,7 +129,7 @@ TattEdit::TattEdit(TgobArray* drawing, Tcolumns* cols, int32_t target, TmicroSty
     e->SetVisible(false);
     edit.push_back(e);
   }
-  SetBounds(Left(), Top(), os.gp(500), os.gp(h));
+  SetBounds(Left(), Top(), osScreen().gp(500), osScreen().gp(h));
   layout();
   update();
 }
@@ -135,9 +138,9 @@ TattEdit::~TattEdit() = default;
 
 void TattEdit::layout() {
   for (int32_t i = 0; i < rowCount; ++i) {
-    const int32_t y = os.gp(28 + 24 * i);
-    box[size_t(i)]->SetBounds(os.gp(120), y, os.gp(190), os.gp(20));
-    edit[size_t(i)]->SetBounds(os.gp(320), y, os.gp(170), os.gp(20));
+    const int32_t y = osScreen().gp(28 + 24 * i);
+    box[size_t(i)]->SetBounds(osScreen().gp(120), y, osScreen().gp(190), osScreen().gp(20));
+    edit[size_t(i)]->SetBounds(osScreen().gp(320), y, osScreen().gp(170), osScreen().gp(20));
   }
 }
 
@@ -296,21 +299,22 @@ bool TattEdit::apply(Tdata& data, int32_t visrow, int32_t row) {
 
 void TattEdit::Paint(Tcanvas& canvas) {
   TmodalControl::Paint(canvas);
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Brush.Style = bsClear;
   for (int32_t i = 0; i < rowCount; ++i) {
     std::string cap;
     if (rowCount == 6)
-      cap = os.wd("data", "term") + " " + std::to_string(i + 1);
+      cap = osText().wd("data", "term") + " " + std::to_string(i + 1);
     else if (rowCount == 3)
-      cap = i == 1 ? os.wd("data", "operator") : os.wd("data", "term") + (i == 0 ? " 1" : " 2");
+      cap = i == 1 ? osText().wd("data", "operator")
+                   : osText().wd("data", "term") + (i == 0 ? " 1" : " 2");
     else
-      cap = os.wd("data", "term") + " 1";
-    const int32_t y = os.gp(30 + 24 * i);
-    canvas.TextOut(os.gp(114) - canvas.TextWidth(cap), y, cap);
+      cap = osText().wd("data", "term") + " 1";
+    const int32_t y = osScreen().gp(30 + 24 * i);
+    canvas.TextOut(osScreen().gp(114) - canvas.TextWidth(cap), y, cap);
     const int32_t id = sourceOf(i);
-    if (!(isNumber() && i == 1) && id == att_constant) canvas.TextOut(os.gp(312), y, "=");
+    if (!(isNumber() && i == 1) && id == att_constant) canvas.TextOut(osScreen().gp(312), y, "=");
   }
 }
 

@@ -22,6 +22,9 @@
 #include "tables/r_pickLists.h"
 #include "tables/ui/r_strTable.h"
 #include "ui/controls/r_edit.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -67,8 +70,8 @@ bool dataTableNumber(const std::string& w, double& out) {
 
 // A column name's width in the interface font.
 int32_t dataTableTextWidth(const std::string& s) {
-  return fontman ? fontman->TextWidth(os.ffontname, os.fontsize(), s)
-                 : int32_t(s.size()) * os.gp(6);
+  return fontman ? fontman->TextWidth(osScreen().ffontname, osScreen().fontsize(), s)
+                 : int32_t(s.size()) * osScreen().gp(6);
 }
 
 } // namespace
@@ -158,7 +161,7 @@ TdataTable::TdataTable(Tcontrol* owner)
   colour = appState().dlgColour;
   fvisible->ownsColumns = false;
   fall->ownsColumns = false;
-  noData = os.wd("data", "no data");
+  noData = osText().wd("data", "no data");
   runDialog = [](TmodalControl&, const std::function<bool()>& show) { return show(); };
   ask = [](const std::string& q) { return confirm(q); };
   report = [](const std::string& text) { errmsg(text); };
@@ -206,10 +209,10 @@ TdataTable::TdataTable(Tcontrol* owner)
   tb->colList->onMenu = [this](TmenuItem3* root, int32_t chosen) {
     if (chosen < 0) {
       if (!root) return;
-      TmenuItem3* a = root->add(os.wd("data", "Clear filters"), d_clearfilters);
+      TmenuItem3* a = root->add(osText().wd("data", "Clear filters"), d_clearfilters);
       a->enabled = tb->g->ffiltered;
       if (fdata->filetype() == file_dra && fdata->g()) {
-        TmenuItem3* b = root->add(os.wd("data", "Clear user-defined columns"), d_cleardata);
+        TmenuItem3* b = root->add(osText().wd("data", "Clear user-defined columns"), d_cleardata);
         b->enabled = fdata->g()->getColumns().count() > 0;
       }
       return;
@@ -217,7 +220,7 @@ TdataTable::TdataTable(Tcontrol* owner)
     doCommand(chosen);
   };
   menuBut = new Tbutton(this);
-  menuBut->setCaption(os.wd("data", "Menu"));
+  menuBut->setCaption(osText().wd("data", "Menu"));
   menuBut->SetVisible(withMenu);
 }
 
@@ -228,8 +231,8 @@ TdataTable::~TdataTable() {
   while (fdata->changed() && !fdata->updateOriginal()) {
     const std::string why = fdata->err();
     log("data table not written: " + why);
-    if (!ask(os.wd("data", "The table's edits could not be written") + ": " + why + "\n" +
-             os.wd("data", "Try again? No discards them.")))
+    if (!ask(osText().wd("data", "The table's edits could not be written") + ": " + why + "\n" +
+             osText().wd("data", "Try again? No discards them.")))
       break;
   }
   if (tb) {
@@ -257,7 +260,7 @@ bool TdataTable::countRows() {
 bool TdataTable::writeBack() {
   if (!fdata->changed()) return true;
   if (fdata->updateOriginal()) return true;
-  report(os.wd("data", "The table's edits could not be written") + ": " + fdata->err());
+  report(osText().wd("data", "The table's edits could not be written") + ": " + fdata->err());
   return false;
 }
 
@@ -283,7 +286,7 @@ bool TdataTable::setname(const std::string& value) {
   }
   ffilename = file;
   fg = nullptr;
-  ftype = os.getFileType(file);
+  ftype = osFileTypes().getFileType(file);
   fdata->setname(file);
   if (!tab.empty()) {
     settable(tab);
@@ -549,7 +552,7 @@ std::string TdataTable::cellText(int32_t viscol, int32_t row) {
 
 void TdataTable::editCell(int32_t viscol, int32_t row, const std::string& value) {
   if (countRows()) {
-    report(os.wd("data", "The table's rows were counted again; the value was not written"));
+    report(osText().wd("data", "The table's rows were counted again; the value was not written"));
     return;
   }
   Tcolumn* c = visibleColumn(viscol);
@@ -567,12 +570,13 @@ void TdataTable::editCell(int32_t viscol, int32_t row, const std::string& value)
       ok = ob && flink->setValue(ob, n, value);
     }
     if (!ok)
-      report(os.wd("data", "The linked table did not take the value") + ": " + flink->data->err());
+      report(osText().wd("data", "The linked table did not take the value") + ": " +
+             flink->data->err());
     if (onLinkedDataChanged) onLinkedDataChanged(this);
     return;
   }
   if (!fdata->setrawitem(n, r, value)) {
-    report(os.wd("data", "The table did not take the value") + ": " + fdata->err());
+    report(osText().wd("data", "The table did not take the value") + ": " + fdata->err());
     tb->refreshCell(viscol, row, fdata->getRawItem(n, r));
     return;
   }
@@ -597,17 +601,18 @@ void TdataTable::editCell(int32_t viscol, int32_t row, const std::string& value)
 
 void TdataTable::Resize() {
   TZQcontrol::Resize();
-  const int32_t top = withMenu ? os.gp(20) : -1;
+  const int32_t top = withMenu ? osScreen().gp(20) : -1;
   tb->SetBounds(-1, top, Width() + 1, std::max(1, Height() - top));
   menuBut->SetVisible(withMenu);
-  if (withMenu) menuBut->SetBounds(os.gp(2), os.gp(2), os.gp(50), os.gp(16));
+  if (withMenu)
+    menuBut->SetBounds(osScreen().gp(2), osScreen().gp(2), osScreen().gp(50), osScreen().gp(16));
 }
 
 void TdataTable::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = TColor(appState().dlgColour);
-  canvas.FillRect(TRect{0, 0, Width(), withMenu ? os.gp(20) : 0});
+  canvas.FillRect(TRect{0, 0, Width(), withMenu ? osScreen().gp(20) : 0});
 }
 
 } // namespace korvane

@@ -20,6 +20,10 @@
 #include "tables/r_pickLists.h"
 #include "ui/controls/r_edit2_scroll.h"
 #include "ui/frame/r_sidePanel.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
 
 namespace korvane {
 
@@ -197,7 +201,7 @@ TZQgrid::TZQgrid(Tcontrol* owner) : TZQdataDisplay(owner) {
         cancelEdit();
       }
     };
-  rowHt = std::max(editBox->Height(), os.gp(18));
+  rowHt = std::max(editBox->Height(), osScreen().gp(18));
   fpacer = std::make_unique<TredrawPacer>(
       [] { return Application().TickCount(); },
       [this](uint32_t ms) { fdelays.delay(ms, [this](TzqObject*) { fpacer->fire(); }); },
@@ -484,7 +488,7 @@ void TZQgrid::redraw() {
       fmaxcol = fmaxrow = -1;
       values.clear();
       valids.clear();
-      os.NullFill(c, TRect{0, 0, bw, bh});
+      osCanvas().NullFill(c, TRect{0, 0, bw, bh});
     } else {
       c.Brush.Style = bsSolid;
       const int32_t y = (rows + (withNewRow ? 1 : 0) - toprow) * rowHt;
@@ -558,8 +562,8 @@ void TZQgrid::redraw() {
         c.FillRect(TRect{0, ly, lastEdge, ly + 1});
         maxy = ly;
       }
-      if (lastEdge + 1 < bw) os.NullFill(c, TRect{lastEdge + 1, 0, bw, std::min(y, bh)});
-      if (y + 1 < bh) os.NullFill(c, TRect{0, std::max(0, y + 1), bw, bh});
+      if (lastEdge + 1 < bw) osCanvas().NullFill(c, TRect{lastEdge + 1, 0, bw, std::min(y, bh)});
+      if (y + 1 < bh) osCanvas().NullFill(c, TRect{0, std::max(0, y + 1), bw, bh});
     }
     if (!ql) fcolOver = frowOver = -1;
     ++redrawCount;
@@ -600,7 +604,7 @@ void TZQgrid::drawcell(Tcanvas& c, int32_t col, int32_t row, const TRect& box,
   if (!valid)
     fill = kGridInvalid;
   else if (gc.setIndex > 0)
-    fill = os.FadeColour(gc.colour, kGridBlue, 3);
+    fill = osBlend().FadeColour(gc.colour, kGridBlue, 3);
   if (!onStrip || fill != gc.colour) {
     c.Brush.Color = TColor(fill);
     c.FillRect(inner);
@@ -639,7 +643,7 @@ void TZQgrid::drawcell(Tcanvas& c, int32_t col, int32_t row, const TRect& box,
   };
   switch (gc.ftType) {
   case ftBoolean:
-    if (os.StrAsBool(text))
+    if (osNumbers().StrAsBool(text))
       mark(254, kGridGreen);
     else
       mark(253, kGridMaroon);
@@ -658,8 +662,8 @@ void TZQgrid::drawcell(Tcanvas& c, int32_t col, int32_t row, const TRect& box,
   default:
     break;
   }
-  c.Font.Name = os.ffontname;
-  c.Font.SetSize(os.fontsize());
+  c.Font.Name = osScreen().ffontname;
+  c.Font.SetSize(osScreen().fontsize());
   text = gridCut(text, std::min<size_t>(kGridCellChars, size_t(inner.width())));
   if (rowTextHt <= 0) rowTextHt = c.TextHeight("Ay");
   cellText(c, inner, box.left + 4, box.top + (box.height() - rowTextHt) / 2, text, ink, fill);

@@ -12,6 +12,8 @@
 #include "platform/vcl/application.h"
 #include "ui/controls/r_edit.h"
 #include "ui/frame/r_sidePanel_menus.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -88,8 +90,8 @@ void TrowList::redraw() {
     Invalidate();
     return;
   }
-  c.Font.Name = os.ffontname;
-  c.Font.SetSize(os.fontsize());
+  c.Font.Name = osScreen().ffontname;
+  c.Font.SetSize(osScreen().fontsize());
   const int32_t th = c.TextHeight("0");
   const int32_t total = g->rows + (g->withNewRow ? 1 : 0);
   for (int32_t n = g->toprow, top = 0; top < h; ++n, top += g->rowHt) {
@@ -108,7 +110,7 @@ void TrowList::redraw() {
       if (withEditing && onmenu) headArrow(c, TRect{w - 9, bottom - 12, w - 4, bottom - 2});
     } else {
       c.Font.Color = TColor(kHeadBlue);
-      c.TextOut(4, top + (g->rowHt - th) / 2, os.wd("general", "new"));
+      c.TextOut(4, top + (g->rowHt - th) / 2, osText().wd("general", "new"));
     }
     headLine(c, 0, 0, bottom, w, bottom);
     headLine(c, kHeadSilver, 0, bottom - 1, w - 2, bottom - 1);
@@ -151,7 +153,7 @@ void TrowList::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_
     redraw();
     if (onRowSelect) {
       onRowSelect(this);
-      if (x < Width() - os.gp(16)) return;
+      if (x < Width() - osScreen().gp(16)) return;
     }
   }
   if (!withEditing) return;
@@ -207,7 +209,7 @@ void TcolList::redraw() {
       if (col.readonly) {
         c.Brush.Color = TColor(kHeadReadOnly);
         c.FillRect(col.box);
-        c.Font.Name = os.ffontname;
+        c.Font.Name = osScreen().ffontname;
         c.Font.SetSize(5);
         c.Font.Color = TColor(kHeadGrey);
         c.Brush.Style = bsClear;
@@ -216,7 +218,7 @@ void TcolList::redraw() {
         int32_t tx = right - 3 - tw;
         if (tx < left + 16) tx = left + 16;
         c.TextRect(col.box, tx, h - 3 - th, ro);
-        c.Font.SetSize(os.fontsize());
+        c.Font.SetSize(osScreen().fontsize());
         c.Brush.Style = bsSolid;
       }
       if (col.filtered) {
@@ -226,8 +228,8 @@ void TcolList::redraw() {
       c.Font.Color = TColor(col.filtered ? kHeadRed : 0);
       if (right < w) pt.push_back({right, i});
       if (!col.menuItems.empty()) {
-        headArrow(c, TRect{left + os.gp(4), h - 12, left + os.gp(10), h - 2});
-        col.menuBox = TRect{left + os.gp(4), h - 12, left + os.gp(20), h};
+        headArrow(c, TRect{left + osScreen().gp(4), h - 12, left + osScreen().gp(10), h - 2});
+        col.menuBox = TRect{left + osScreen().gp(4), h - 12, left + osScreen().gp(20), h};
       } else {
         col.menuBox = TRect{};
       }
@@ -245,25 +247,27 @@ void TcolList::redraw() {
 void TcolList::Paint(Tcanvas& canvas) {
   canvas.Draw(0, 0, *bm);
   if (!g) return;
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = TColor(kHeadNavy);
   canvas.Brush.Style = bsClear;
   const TRect corner{1, 1, leftMargin, Height() - 1};
-  canvas.TextRect(corner, 2, os.gp(2), std::to_string(g->rows));
-  canvas.TextRect(corner, 2, os.gp(14), os.wd("data", g->rows == 1 ? "record" : "records"));
+  canvas.TextRect(corner, 2, osScreen().gp(2), std::to_string(g->rows));
+  canvas.TextRect(corner, 2, osScreen().gp(14),
+                  osText().wd("data", g->rows == 1 ? "record" : "records"));
   if (g->filtered()) {
-    const std::string f = os.wd("data", "filtered");
+    const std::string f = osText().wd("data", "filtered");
     const int32_t tw = canvas.TextWidth(f), th = canvas.TextHeight(f);
     canvas.Brush.Style = bsSolid;
     canvas.Brush.Color = TColor(0x00FFFF);
-    canvas.FrameRect(TRect{1, os.gp(26) - 1, std::min(leftMargin, 3 + tw), os.gp(26) + th + 1});
+    canvas.FrameRect(
+        TRect{1, osScreen().gp(26) - 1, std::min(leftMargin, 3 + tw), osScreen().gp(26) + th + 1});
     canvas.Brush.Style = bsClear;
-    canvas.TextRect(corner, 2, os.gp(26), f);
+    canvas.TextRect(corner, 2, osScreen().gp(26), f);
   }
   if (onMenu) {
     headArrow(canvas, TRect{4, Height() - 12, 10, Height() - 2});
-    menuRect = TRect{4, Height() - 12, os.gp(20), Height() - 2};
+    menuRect = TRect{4, Height() - 12, osScreen().gp(20), Height() - 2};
   } else {
     menuRect = TRect{};
   }
@@ -383,11 +387,11 @@ void TcolList::fillColumnMenu(TgridCol& c, TmenuItem3& root) const {
     if (id == 7) {
       last->enabled = pickListMan != nullptr;
       if (!pickListMan) continue;
-      TmenuItem3* clear = last->add(os.wd("data", "clear pick list"), 50);
+      TmenuItem3* clear = last->add(osText().wd("data", "clear pick list"), 50);
       clear->enabled = c.pickList != nullptr;
-      TmenuItem3* edit = last->add(os.wd("data", "edit pick list"), 52);
+      TmenuItem3* edit = last->add(osText().wd("data", "edit pick list"), 52);
       edit->enabled = c.pickList != nullptr;
-      TmenuItem3* make = last->add(os.wd("data", "create pick list from current values"), 53);
+      TmenuItem3* make = last->add(osText().wd("data", "create pick list from current values"), 53);
       if (pickListMan->count() > 0) make->endOfGroup = true;
       for (int32_t i = 0; i < pickListMan->count(); ++i) {
         TmenuItem3* p = last->add(pickListMan->getname(i), 5000 + i);

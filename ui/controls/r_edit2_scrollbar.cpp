@@ -8,6 +8,7 @@
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit2_scroll.h"
+#include "foundation/r_os_screen.h"
 
 namespace korvane {
 
@@ -88,7 +89,7 @@ void sb2Plain(Tbitmap& bm) {
 
 TVscrollBar2::TVscrollBar2(Tcontrol* owner) : TZQcontrol(owner), bm(std::make_unique<Tbitmap>()) {
   initEditUnit();
-  sliderwidth = os.gp(16);
+  sliderwidth = osScreen().gp(16);
   bm->SetSize(sliderwidth, 10);
   SetBounds(Left(), Top(), sliderwidth, Height());
 }
@@ -382,7 +383,7 @@ void TVscrollBar2::MouseUp(TMouseButton button, TShiftState shift, int32_t x, in
 
 THscrollBar2::THscrollBar2(Tcontrol* owner) : TZQcontrol(owner), bm(std::make_unique<Tbitmap>()) {
   initEditUnit();
-  sliderwidth = os.gp(16);
+  sliderwidth = osScreen().gp(16);
   bm->SetSize(10, sliderwidth);
   SetBounds(Left(), Top(), Width(), sliderwidth);
 }

@@ -11,6 +11,9 @@
 #include "graphics/r_trans.h"
 #include "platform/gdi/canvas.h"
 #include "ui/controls/r_edit.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -25,7 +28,7 @@ int32_t modalControlCount = 0;
 TcontrolMan cm;
 
 std::string notAvailableYet(const std::string& what) {
-  return what + " " + os.wd("general", "is not available yet");
+  return what + " " + osText().wd("general", "is not available yet");
 }
 
 void markNotAvailableYet(Tcontrol& control, const std::string& what) {
@@ -36,7 +39,7 @@ void markNotAvailableYet(Tcontrol& control, const std::string& what) {
 
 void initEditUnit() {
   // dlgColour belongs to the foundation; the toolkit gives it its value.
-  if (osExists()) appState().dlgColour = os.FadeColour(0xEAC8AC, 0xFFFFFF, 70);
+  if (osExists()) appState().dlgColour = osBlend().FadeColour(0xEAC8AC, 0xFFFFFF, 70);
 }
 
 namespace {
@@ -136,13 +139,13 @@ void TZQbutton::init() {
   initEditUnit();
   ffenabled = true;
   SetCursor(crHandPoint);
-  fsize = os.fontsize();
+  fsize = osScreen().fontsize();
   fontcolour = 0;
   fontHoverColour = 0xFF0000;
-  colour = os.levelcolour(1.8);
-  disabledColour = os.FadeColour(colour, 0xDCDCDC, 70);
+  colour = osBlend().levelcolour(1.8);
+  disabledColour = osBlend().FadeColour(colour, 0xDCDCDC, 70);
   Transparent = true;
-  SetBounds(Left(), Top(), Width() > 0 ? Width() : os.gp(75), os.gp(20));
+  SetBounds(Left(), Top(), Width() > 0 ? Width() : osScreen().gp(75), osScreen().gp(20));
 }
 
 bool TZQbutton::live() const {
@@ -151,8 +154,8 @@ bool TZQbutton::live() const {
 
 int32_t TZQbutton::setBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
   if (auto* p = dynamic_cast<TZQcontrol*>(Parent())) {
-    colour = os.FadeColour(p->colour, 0xFFFFFF, 40);
-    disabledColour = os.FadeColour(p->colour, 0xDCDCDC, 60);
+    colour = osBlend().FadeColour(p->colour, 0xFFFFFF, 40);
+    disabledColour = osBlend().FadeColour(p->colour, 0xDCDCDC, 60);
   }
   SetBounds(left, top, width, height);
   Invalidate();
@@ -160,11 +163,11 @@ int32_t TZQbutton::setBounds(int32_t left, int32_t top, int32_t width, int32_t h
 }
 
 int32_t TZQbutton::setBounds(int32_t left, int32_t top) {
-  return setBounds(left, top, Width(), os.gp(20));
+  return setBounds(left, top, Width(), osScreen().gp(20));
 }
 
 int32_t TZQbutton::setBoundsR(int32_t right, int32_t top) {
-  setBounds(right - Width(), top, Width(), os.gp(20));
+  setBounds(right - Width(), top, Width(), osScreen().gp(20));
   return Left();
 }
 
@@ -181,21 +184,21 @@ void TZQbutton::measure() {
     bm = &scratch;
   }
   Tcanvas m(bm);
-  m.Font.Name = os.ffontname;
+  m.Font.Name = osScreen().ffontname;
   if (bold) {
     m.Font.SetSize(int32_t(std::lround(1.2 * fsize)));
     m.Font.Style = fsBold;
   } else {
     m.Font.SetSize(fsize);
   }
-  int32_t w = m.TextWidth(fcaption) + os.gp(12);
+  int32_t w = m.TextWidth(fcaption) + osScreen().gp(12);
   if (option == but_menu)
-    w += os.gp(12);
+    w += osScreen().gp(12);
   else if (option == but_book)
-    w += os.gp(24);
+    w += osScreen().gp(24);
   else if (option != 0)
-    w += os.gp(18);
-  if (hasrightarrow || hasDownArrow) w += os.gp(18);
+    w += osScreen().gp(18);
+  if (hasrightarrow || hasDownArrow) w += osScreen().gp(18);
   w = std::max(w, minwidth);
   SetBounds(Left(), Top(), w, Height());
 }
@@ -250,7 +253,7 @@ void TZQbutton::redraw() {
 
 void TZQbutton::WndProc(Tmsg& msg) {
   if (msg.message == wm_rescale) {
-    setFontsize(os.fontsize());
+    setFontsize(osScreen().fontsize());
     setCaption(fcaption);
     Invalidate();
     return;
@@ -276,7 +279,7 @@ void TZQbutton::Paint(Tcanvas& canvas) {
     Tcanvas back(&bm);
     fback = &back;
     paintFace(back);
-    const int32_t c = fstate == butDown && !isQuickBut ? os.gp(2) : 0;
+    const int32_t c = fstate == butDown && !isQuickBut ? osScreen().gp(2) : 0;
     const TRect shifted{c, c, w + c, h + c};
     const TOwnerDrawState st = fstate == butDown ? odSelected : 0;
     const HWND self = Handle();
@@ -319,10 +322,10 @@ void TZQbutton::paintFace(Tcanvas& cv) {
     cv.MoveTo(0, h - 2);
     cv.LineTo(w - 2, h - 2);
     cv.LineTo(w - 2, 0);
-    c = isQuickBut ? 0 : os.gp(2);
+    c = isQuickBut ? 0 : osScreen().gp(2);
   } else if (fstate == butUp) {
     if (fhover && on)
-      faceColour = hovercolour ? hovercolour : os.FadeColour(colour, 0xFFFFFF, 50);
+      faceColour = hovercolour ? hovercolour : osBlend().FadeColour(colour, 0xFFFFFF, 50);
     else if (on)
       faceColour = colour;
     else
@@ -345,14 +348,14 @@ void TZQbutton::paintFace(Tcanvas& cv) {
   // 3. The caption colour.
   int32_t fc = fhover ? fontHoverColour : fontcolour;
   if (!on) fc = kButGrey;
-  cv.Font.Name = os.ffontname;
-  cv.Font.SetSize(os.fontsize());
+  cv.Font.Name = osScreen().ffontname;
+  cv.Font.SetSize(osScreen().fontsize());
   cv.Font.Style = 0;
   cv.Font.Color = fc;
   cv.Font.Orientation = 0;
   cv.Brush.Style = bsClear;
   auto captionFont = [&] {
-    cv.Font.Name = os.ffontname;
+    cv.Font.Name = osScreen().ffontname;
     if (bold) {
       cv.Font.SetSize(int32_t(std::lround(1.2 * fsize)));
       cv.Font.Style = fsBold;
@@ -363,7 +366,7 @@ void TZQbutton::paintFace(Tcanvas& cv) {
   };
   // 4. One character.
   if (ch != 0) {
-    cv.Font.SetSize(int32_t(std::lround(os.fontsize() * widthLimit / 0.8)));
+    cv.Font.SetSize(int32_t(std::lround(osScreen().fontsize() * widthLimit / 0.8)));
     butCentred(cv, w / 2 + c, h / 2 + c, butUtf8(ch));
     return;
   }
@@ -376,7 +379,7 @@ void TZQbutton::paintFace(Tcanvas& cv) {
                             o == but_setup || o == but_new || o == but_download ||
                             o == but_upload || o == but_link || o == but_delete || o == but_book;
   if (arrowFamily) {
-    int32_t size = os.ArialFontSize(11);
+    int32_t size = osScreen().ArialFontSize(11);
     if (size > w * widthLimit) size = int32_t(std::lround(w * widthLimit));
     if (o == but_x) size = int32_t(std::lround(size * 0.8));
     cv.Font.SetSize(std::max(size, 1));
@@ -436,8 +439,8 @@ void TZQbutton::paintFace(Tcanvas& cv) {
       break;
     }
     const int32_t saved = cv.Font.Color;
-    cv.Font.SetSize(
-        std::max(1, int32_t(std::lround(double(os.ArialFontSize(13)) * fsize / os.fontsize()))));
+    cv.Font.SetSize(std::max(1, int32_t(std::lround(double(osScreen().ArialFontSize(13)) * fsize /
+                                                    osScreen().fontsize()))));
     cv.Font.Color = on ? (o == but_delete ? 0x0000FF : 0xFF0000) : fc;
     const std::string s = butSymbol(cv, web ? "Webdings" : "Wingdings", code);
     const int32_t m = o == but_setup ? extraMargin : 0;
@@ -446,21 +449,21 @@ void TZQbutton::paintFace(Tcanvas& cv) {
     captionFont();
     const int32_t g = o == but_book ? 24 : 18;
     const int32_t th = cv.TextHeight("Ay");
-    butText(cv, TA_LEFT | TA_TOP, os.gp(c + g + 7), (h - th) / 2 + c, fcaption);
+    butText(cv, TA_LEFT | TA_TOP, osScreen().gp(c + g + 7), (h - th) / 2 + c, fcaption);
     return;
   }
   if (o == but_menu) {
-    cv.Font.Name = os.ffontname;
-    const int32_t size =
-        std::max(1, int32_t(std::lround(double(os.ArialFontSize(13)) * fsize / os.fontsize())));
+    cv.Font.Name = osScreen().ffontname;
+    const int32_t size = std::max(1, int32_t(std::lround(double(osScreen().ArialFontSize(13)) *
+                                                         fsize / osScreen().fontsize())));
     cv.Font.SetSize(size);
     cv.Font.Style = fsBold;
     const int32_t th = cv.TextHeight("Ay");
-    butText(cv, TA_LEFT | TA_TOP, os.gp(c + 7), (h - th) / 2 + c, fcaption);
+    butText(cv, TA_LEFT | TA_TOP, osScreen().gp(c + 7), (h - th) / 2 + c, fcaption);
     cv.Font.Name = "Arial";
     cv.Font.Style = 0;
     cv.Font.SetSize(std::max(1, int32_t(std::lround(size * 0.9))));
-    butText(cv, TA_LEFT | TA_TOP, w + c - os.gp(13), c + os.gp(4), "\u25BC");
+    butText(cv, TA_LEFT | TA_TOP, w + c - osScreen().gp(13), c + osScreen().gp(4), "\u25BC");
     return;
   }
   if (o == but_extent) {
@@ -482,7 +485,7 @@ void TZQbutton::paintFace(Tcanvas& cv) {
   if (o == but_plus || o == but_minus) {
     cv.Font.Name = "Arial";
     cv.Font.Style = fsBold;
-    cv.Font.SetSize(os.ArialFontSize(14));
+    cv.Font.SetSize(osScreen().ArialFontSize(14));
     butCentred(cv, w / 2 + c, h / 2 + c, o == but_plus ? "+" : "-");
     return;
   }
@@ -496,7 +499,7 @@ void TZQbutton::paintFace(Tcanvas& cv) {
   }
   if (o == but_revert || o == but_file || o == but_token || o == but_refresh || o == but_one) {
     cv.Font.Color = (o == but_revert || o == but_file) ? 0xFF0000 : fc;
-    cv.Font.SetSize(os.ArialFontSize(o == but_one ? 7 : o == but_token ? 11 : 10));
+    cv.Font.SetSize(osScreen().ArialFontSize(o == but_one ? 7 : o == but_token ? 11 : 10));
     std::string s;
     if (o == but_one) {
       cv.Font.Name = "Times New Roman";
@@ -511,16 +514,16 @@ void TZQbutton::paintFace(Tcanvas& cv) {
   }
   if (o == but_circle) {
     cv.Font.Name = "Arial";
-    cv.Font.SetSize(os.ArialFontSize(11));
+    cv.Font.SetSize(osScreen().ArialFontSize(11));
     butText(cv, TA_CENTER | TA_TOP, w / 2 + fixx, c + fixy, "\u25CF");
     return;
   }
   // 6. The plain caption.
   captionFont();
-  int32_t x = os.gp(6) + c + fixx + (toolicon ? 34 : 0);
+  int32_t x = osScreen().gp(6) + c + fixx + (toolicon ? 34 : 0);
   const int32_t tw = cv.TextWidth(fcaption);
   if (align == 2)
-    x = w - os.gp(6) - tw - (hasOptions ? 12 : 0);
+    x = w - osScreen().gp(6) - tw - (hasOptions ? 12 : 0);
   else if (align == 6)
     x = (w - tw) / 2;
   const int32_t th = cv.TextHeight("Ay");
@@ -535,8 +538,8 @@ void TZQbutton::paintFace(Tcanvas& cv) {
     Tdc src(const_cast<TdibSection*>(toolicon));
     toolbm->Canvas().Handle()->StretchBlt(0, 0, 32, 32, &src, 0, 0, toolicon->width(),
                                           toolicon->height(), SRCCOPY);
-    cv.Handle()->StretchBlt(c + 3, c + 2, os.gp(22), os.gp(22), toolbm->Canvas().Handle(), 0, 0, 32,
-                            32, SRCCOPY);
+    cv.Handle()->StretchBlt(c + 3, c + 2, osScreen().gp(22), osScreen().gp(22),
+                            toolbm->Canvas().Handle(), 0, 0, 32, 32, SRCCOPY);
     if (fstate == butDown) {
       cv.Pen.Color = downLineColour;
       cv.MoveTo(0, h - 2);
@@ -558,7 +561,7 @@ void TZQbutton::paintFace(Tcanvas& cv) {
   if (hasrightarrow || hasDownArrow) {
     cv.Font.Name = "Arial";
     cv.Font.Style = 0;
-    cv.Font.SetSize(os.fontsize(7));
+    cv.Font.SetSize(osScreen().fontsize(7));
     const std::string s = hasDownArrow ? "\u25BC" : "\u25BA";
     butText(cv, TA_LEFT | TA_TOP, w + c - 13, (h - cv.TextHeight(s)) / 2, s);
   }

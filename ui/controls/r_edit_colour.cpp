@@ -20,6 +20,9 @@
 #include "ui/controls/r_edit_filebtn.h"
 #include "ui/controls/r_edit_hint.h"
 #include "ui/controls/r_edit_slider.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -166,7 +169,7 @@ void TcolourButton::setcolour(int32_t colour, int32_t tint) {
 
 int32_t TcolourButton::getcolI() const {
   if (selectedColour == -1) return -1;
-  return os.FadeColour(kCpkWhite, selectedColour, std::clamp(selectedTint, 0, 100));
+  return osBlend().FadeColour(kCpkWhite, selectedColour, std::clamp(selectedTint, 0, 100));
 }
 
 void TcolourButton::setcoli(int32_t rgb) {
@@ -183,7 +186,7 @@ void TcolourButton::setstr(const std::string& text) {
 void TcolourButton::setVarious(bool value) {
   if (!fvarious) fsavedCaption = caption();
   if (value) {
-    setCaption(fsavedCaption + " - " + os.wd("general", "Various"));
+    setCaption(fsavedCaption + " - " + osText().wd("general", "Various"));
     fontcolour = kCpkMaroon;
   } else {
     setCaption(fsavedCaption);
@@ -267,16 +270,16 @@ TcolourPick::TcolourPick(Tcontrol* owner) : TZQcontrol(owner) {
   initEditUnit();
   ++modalControlCount;
   SetColor(TColorRef(kCpkBack));
-  const int32_t G4 = os.gp(4);
-  int32_t panelH = os.gp(228);
+  const int32_t G4 = osScreen().gp(4);
+  int32_t panelH = osScreen().gp(228);
   seterr("a");
   if (colourLibrary && colourLibrary->count() > 0) {
     fillLibraryList();
     panelH += listHeight();
   } else {
-    panelH += os.gp(24);
+    panelH += osScreen().gp(24);
   }
-  SetBounds(0, 0, os.gp(560), panelH);
+  SetBounds(0, 0, osScreen().gp(560), panelH);
   seterr("b");
   whiteness = blackness = 0;
   {
@@ -285,22 +288,22 @@ TcolourPick::TcolourPick(Tcontrol* owner) : TZQcontrol(owner) {
     blackness = std::clamp(st.readInteger("preferences", "blackness", 0), 0, 20);
   }
   seterr("c");
-  const int32_t palW = os.gp(354), palH = os.gp(152);
+  const int32_t palW = osScreen().gp(354), palH = osScreen().gp(152);
   bm = std::make_unique<Tbitmap>(palW, palH);
-  palBox = {G4, os.gp(24), G4 + palW, os.gp(24) + palH};
+  palBox = {G4, osScreen().gp(24), G4 + palW, osScreen().gp(24) + palH};
   seterr("d");
   const int32_t q = palW / 4;
   whiteSlide = new TsliderLite(this);
   whiteSlide->units = "%";
   whiteSlide->max = 75;
   whiteSlide->backColour = kCpkBack;
-  whiteSlide->SetBounds(os.gp(34) + q, G4, q, os.gp(12));
+  whiteSlide->SetBounds(osScreen().gp(34) + q, G4, q, osScreen().gp(12));
   whiteSlide->setPos(whiteness);
   blackSlide = new TsliderLite(this);
   blackSlide->units = "%";
   blackSlide->max = 20;
   blackSlide->backColour = kCpkBack;
-  blackSlide->SetBounds(G4 + palW - q, G4, q, os.gp(12));
+  blackSlide->SetBounds(G4 + palW - q, G4, q, osScreen().gp(12));
   blackSlide->setPos(blackness);
   seterr("e");
   Tslider** slides[4] = {&rslide, &gslide, &bslide, &islide};
@@ -308,7 +311,8 @@ TcolourPick::TcolourPick(Tcontrol* owner) : TZQcontrol(owner) {
   for (int i = 0; i < 4; ++i) {
     Tslider* s = new Tslider(this);
     s->format = slide_percent;
-    s->SetBounds(os.gp(368), os.gp(12 + 36 * i), os.gp(180), os.gp(24));
+    s->SetBounds(osScreen().gp(368), osScreen().gp(12 + 36 * i), osScreen().gp(180),
+                 osScreen().gp(24));
     if (i < 3) s->barcolour = bars[i];
     *slides[i] = s;
   }
@@ -318,22 +322,23 @@ TcolourPick::TcolourPick(Tcontrol* owner) : TZQcontrol(owner) {
     s.set(size_t(file_ZQcolour));
     return s;
   }());
-  openBut->setCaption(os.wd("styles", "Load saved colour"));
+  openBut->setCaption(osText().wd("styles", "Load saved colour"));
   saveBut = new r_edit::TsaveFileButton(this, colour_fileGroup, file_ZQcolour, openBut->filter());
-  saveBut->setCaption(os.wd("styles", "Save colour to file"));
+  saveBut->setCaption(osText().wd("styles", "Save colour to file"));
   const int32_t fbw = std::max(openBut->Width(), saveBut->Width());
-  openBut->setBounds(G4, os.gp(184), fbw, os.gp(20));
-  saveBut->setBounds(G4, os.gp(206), fbw, os.gp(20));
+  openBut->setBounds(G4, osScreen().gp(184), fbw, osScreen().gp(20));
+  saveBut->setBounds(G4, osScreen().gp(206), fbw, osScreen().gp(20));
   if (legacyColours.lastcolour && legacyColours.lastcolour() >= 0)
-    os.addListID(*openBut->customList, os.wd("styles", "Colour selected from map"), colour_fromMap);
+    osText().addListID(*openBut->customList, osText().wd("styles", "Colour selected from map"),
+                       colour_fromMap);
   seterr("e2");
   saveBut2 = new Tbutton(this);
-  saveBut2->setCaption(os.wd("styles", "Save colour as"));
+  saveBut2->setCaption(osText().wd("styles", "Save colour as"));
   seterr("f");
   noBox = new TcheckBox(this);
-  noBox->setcaption(os.wd("styles", "No colour"));
+  noBox->setcaption(osText().wd("styles", "No colour"));
   noBox->setAutosize(false);
-  noBox->SetBounds(os.gp(190), os.gp(182), os.gp(120), os.gp(20));
+  noBox->SetBounds(osScreen().gp(190), osScreen().gp(182), osScreen().gp(120), osScreen().gp(20));
   noBox->setColour(kCpkBack);
   noBox->sethand(true);
   const int32_t il = islide->Left(), ib = islide->Top() + islide->Height();
@@ -345,23 +350,25 @@ TcolourPick::TcolourPick(Tcontrol* owner) : TZQcontrol(owner) {
     ed->Font.SetSize(8);
     *e = ed;
   }
-  rgbEdit->SetBounds(il - os.gp(74), ib + os.gp(46), os.gp(70), os.gp(16));
-  hexedit->SetBounds(il - os.gp(74), ib + os.gp(60), os.gp(70), os.gp(16));
+  rgbEdit->SetBounds(il - osScreen().gp(74), ib + osScreen().gp(46), osScreen().gp(70),
+                     osScreen().gp(16));
+  hexedit->SetBounds(il - osScreen().gp(74), ib + osScreen().gp(60), osScreen().gp(70),
+                     osScreen().gp(16));
   seterr("g");
   upBut = new Tbutton(this);
   upBut->option = but_up;
-  upBut->SetHint(os.wd("general", "lighter"));
-  upBut->setBounds(il, ib + os.gp(28), 13, os.gp(24));
+  upBut->SetHint(osText().wd("general", "lighter"));
+  upBut->setBounds(il, ib + osScreen().gp(28), 13, osScreen().gp(24));
   downBut = new Tbutton(this);
   downBut->option = but_down;
-  downBut->SetHint(os.wd("general", "darker"));
-  downBut->setBounds(il, ib + os.gp(28) + os.gp(24), 13, os.gp(24));
+  downBut->SetHint(osText().wd("general", "darker"));
+  downBut->setBounds(il, ib + osScreen().gp(28) + osScreen().gp(24), 13, osScreen().gp(24));
   if (listBox) {
     listBox->SetBounds(palBox.left, panelH - listBox->Height(), palW, listBox->Height());
     openBut->Hide();
     saveBut->Hide();
-    saveBut2->setBounds(upBut->Left() + 13, palBox.bottom + os.gp(48), saveBut2->Width(),
-                        os.gp(20));
+    saveBut2->setBounds(upBut->Left() + 13, palBox.bottom + osScreen().gp(48), saveBut2->Width(),
+                        osScreen().gp(20));
   } else {
     saveBut2->Hide();
   }
@@ -369,7 +376,7 @@ TcolourPick::TcolourPick(Tcontrol* owner) : TZQcontrol(owner) {
   fillBox = new TcomboBox(this);
   for (int32_t i = 1; i <= 7; ++i) fillBox->add(std::to_string(i), i);
   fillBox->setIndex(0);
-  fillBox->SetBounds(selbox.left, selbox.top, selbox.right - selbox.left, os.gp(44));
+  fillBox->SetBounds(selbox.left, selbox.top, selbox.right - selbox.left, osScreen().gp(44));
   fillBox->Hide();
   seterr("h");
   // Every control's change or click goes to dochange.
@@ -424,12 +431,12 @@ void TcolourPick::fillLibraryList() {
 
 int32_t TcolourPick::listHeight() const {
   if (!listBox) return 0;
-  return std::min(listBox->Count() * listBox->ItemHeight() + 4, os.gp(100));
+  return std::min(listBox->Count() * listBox->ItemHeight() + 4, osScreen().gp(100));
 }
 
 void TcolourPick::placeSelBox() {
   const int32_t il = islide->Left(), ib = islide->Top() + islide->Height();
-  selbox = {il + 13, ib + os.gp(28), il + islide->getBarRight(), ib + os.gp(76)};
+  selbox = {il + 13, ib + osScreen().gp(28), il + islide->getBarRight(), ib + osScreen().gp(76)};
 }
 
 // ---------------------------------------------------------------------------
@@ -437,7 +444,7 @@ void TcolourPick::placeSelBox() {
 
 int32_t TcolourPick::fadedColour() const {
   if (fcolour == -1) return kCpkWhite;
-  return os.FadeColour(kCpkWhite, fcolour, std::clamp(fintensity, 0, 100));
+  return osBlend().FadeColour(kCpkWhite, fcolour, std::clamp(fintensity, 0, 100));
 }
 
 std::string TcolourPick::RGBstr() const {
@@ -549,8 +556,8 @@ void TcolourPick::setcolour(int32_t value) {
 int32_t TcolourPick::determineColour(int32_t col, int32_t row) const {
   auto level = [](int32_t n) { return n >= 4 ? 255 : 64 * n; };
   int32_t c = cpkRGB(level(row), level(col / 5), level(col % 5));
-  if (whiteness > 0) c = os.FadeColour(c, kCpkWhite, whiteness);
-  if (blackness > 0) c = os.FadeColour(c, 0, blackness);
+  if (whiteness > 0) c = osBlend().FadeColour(c, kCpkWhite, whiteness);
+  if (blackness > 0) c = osBlend().FadeColour(c, 0, blackness);
   return c;
 }
 
@@ -602,7 +609,8 @@ void TcolourPick::dochange(void* sender) {
     Invalidate();
   } else if (sender == saveBut2) {
     std::string nm;
-    if (!Input(this, os.wd("styles", "New colour name"), os.wd("general", "name"), nm) ||
+    if (!Input(this, osText().wd("styles", "New colour name"), osText().wd("general", "name"),
+               nm) ||
         nm.empty())
       return;
     if (!colourLibrary) return;
@@ -610,8 +618,8 @@ void TcolourPick::dochange(void* sender) {
     const int32_t before = listBox ? listBox->Height() : 0;
     fillLibraryList();
     const int32_t after = listHeight();
-    listBox->SetBounds(palBox.left, os.gp(228), bm->Width(), after);
-    SetHeight(os.gp(228) + after);
+    listBox->SetBounds(palBox.left, osScreen().gp(228), bm->Width(), after);
+    SetHeight(osScreen().gp(228) + after);
     if (dlg) dlg->SetHeight(dlg->Height() + after - before);
   } else if (sender == rslide || sender == gslide || sender == bslide) {
     auto ch = [](Tslider* s) { return int32_t(std::lround(s->getpos() * 2.55)); };
@@ -662,7 +670,7 @@ void TcolourPick::dochange(void* sender) {
     Invalidate();
   } else if (sender == upBut || sender == downBut) {
     if (fcolour == -1) return;
-    setcolour(os.FadeColour(fcolour, sender == upBut ? kCpkWhite : 0, 2));
+    setcolour(osBlend().FadeColour(fcolour, sender == upBut ? kCpkWhite : 0, 2));
     Invalidate();
   } else if (sender == whiteSlide || sender == blackSlide) {
     const bool white = sender == whiteSlide;
@@ -734,7 +742,7 @@ void TcolourPick::drawFileRow(void* sender, int32_t id, const TRect& box) {
   c.Brush.Style = bsSolid;
   c.Brush.Color = TColor(base);
   c.FillRect({sw.left, sw.top, sw.right, mid});
-  c.Brush.Color = TColor(os.FadeColour(kCpkWhite, base, std::clamp(t, 0, 100)));
+  c.Brush.Color = TColor(osBlend().FadeColour(kCpkWhite, base, std::clamp(t, 0, 100)));
   c.FillRect({sw.left, mid, sw.right, sw.bottom});
   c.Brush.Style = bsClear;
   c.Pen.Style = psSolid;
@@ -743,7 +751,7 @@ void TcolourPick::drawFileRow(void* sender, int32_t id, const TRect& box) {
   c.Rectangle(sw);
   // The name is drawn after the swatch.
   const int32_t blank = std::max(c.TextWidth(" "), 1);
-  const int32_t room = sw.right + 4 - (box.left + os.gp(6));
+  const int32_t room = sw.right + 4 - (box.left + osScreen().gp(6));
   if (room > 0)
     menu->pendingCaption =
         std::string(size_t((room + blank - 1) / blank), ' ') + menu->pendingCaption;
@@ -766,47 +774,48 @@ void TcolourPick::paintPanel(Tcanvas& c) {
   c.Brush.Style = bsClear;
   c.Pen.Color = 0;
   c.Rectangle(palBox);
-  c.Font.Name = os.ffontname;
-  c.Font.SetSize(os.fontsize());
+  c.Font.Name = osScreen().ffontname;
+  c.Font.SetSize(osScreen().fontsize());
   c.Font.Color = 0;
   auto leftOf = [&](Tcontrol* k, const std::string& text) {
     c.TextOut(k->Left() - c.TextWidth(text) - 4, k->Top() + (k->Height() - c.TextHeight("Ay")) / 2,
               text);
   };
-  leftOf(whiteSlide, os.wd("styles", "Palette whiteness"));
-  leftOf(blackSlide, os.wd("styles", "blackness"));
+  leftOf(whiteSlide, osText().wd("styles", "Palette whiteness"));
+  leftOf(blackSlide, osText().wd("styles", "blackness"));
   if (listBox)
     c.TextOut(listBox->Left(), listBox->Top() - c.TextHeight("Ay") - 2,
-              os.wd("styles", "user specified pre-defined colours"));
+              osText().wd("styles", "user specified pre-defined colours"));
   const char* names[4] = {"Red", "Green", "Blue", "Intensity"};
   const int32_t colours[3] = {0x0000FF, 0x008000, 0xFF0000};
   Tslider* s4[4] = {rslide, gslide, bslide, islide};
   for (int i = 0; i < 4; ++i) {
     c.Font.Color = i == 3 ? 0 : TColor(fNoColour ? 0xC0C0C0 : colours[i]);
-    c.TextOut(s4[i]->Left(), s4[i]->Top() - c.TextHeight("Ay"), os.wd("styles", names[i]));
+    c.TextOut(s4[i]->Left(), s4[i]->Top() - c.TextHeight("Ay"), osText().wd("styles", names[i]));
   }
   if (fNoColour) {
-    const std::string t = os.wd("styles", "No colour currently selected");
+    const std::string t = osText().wd("styles", "No colour currently selected");
     c.Font.Color = 0x0000FF;
     c.TextOut(w - 4 - c.TextWidth(t), h - 2 - c.TextHeight("Ay"), t);
   }
   placeSelBox();
   c.Font.Color = 0;
   const std::string cap =
-      os.wd("styles", withFillstyle ? "Selected colour and fill style" : "Selected colour");
+      osText().wd("styles", withFillstyle ? "Selected colour and fill style" : "Selected colour");
   c.TextOut(selbox.left, selbox.top - c.TextHeight("Ay"), cap);
   c.Brush.Style = bsSolid;
   c.Brush.Color = TColor(fNoColour ? kCpkWhite : fadedColour());
   c.Rectangle(selbox);
   if (oldColour >= 0) {
     const int32_t il = islide->Left(), ib = islide->Top() + islide->Height();
-    oldBox = {il + islide->getBarRight() + 8, ib + os.gp(28), islide->Left() + islide->Width() - 4,
-              ib + os.gp(55)};
-    c.Brush.Color = TColor(os.FadeColour(kCpkWhite, oldColour, std::clamp(oldIntensity, 0, 100)));
+    oldBox = {il + islide->getBarRight() + 8, ib + osScreen().gp(28),
+              islide->Left() + islide->Width() - 4, ib + osScreen().gp(55)};
+    c.Brush.Color =
+        TColor(osBlend().FadeColour(kCpkWhite, oldColour, std::clamp(oldIntensity, 0, 100)));
     c.Rectangle(oldBox);
     c.Brush.Style = bsClear;
-    c.Font.Color = TColor(os.FadeColour(appState().dlgColour, 0, 40));
-    c.TextOut(oldBox.left, oldBox.bottom + 1, os.wd("styles", "Previous"));
+    c.Font.Color = TColor(osBlend().FadeColour(appState().dlgColour, 0, 40));
+    c.TextOut(oldBox.left, oldBox.bottom + 1, osText().wd("styles", "Previous"));
   } else {
     oldBox = {};
   }
@@ -840,13 +849,13 @@ bool TcolourPick::execute(const TRect& ownerBox) {
   TZQdlg d(nullptr);
   dlg = &d;
   d.rightalign = rightalign;
-  d.SetCaption(os.wd("general", "Choose colour"));
+  d.SetCaption(osText().wd("general", "Choose colour"));
   d.SetColor(TColorRef(kCpkBack));
   fpreshowDeferred = false;
   d.onPreShow = [this](void* s) { doPreshow(s); };
   seterr("b");
   noBox->Hide();
-  if (withNoColour) d.noBut->setCaption(os.wd("general", "No colour"));
+  if (withNoColour) d.noBut->setCaption(osText().wd("general", "No colour"));
   seterr("c");
   const bool empty = ownerBox.right <= ownerBox.left && ownerBox.bottom <= ownerBox.top;
   const TModalResult r = empty ? d.showModal(this) : d.showModal(ownerBox, this);

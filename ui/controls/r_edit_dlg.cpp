@@ -8,6 +8,10 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/screen.h"
 #include "ui/controls/r_edit.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -37,11 +41,11 @@ TZQdlg::TZQdlg(Tcontrol*) : Tform(TWindowKind::wkNormal) {
   SetFormStyle(TFormStyle::fsStayOnTop);
   SetColor(TColorRef(appState().dlgColour));
   okbut = new Tbutton(this);
-  okbut->setCaption(os.wd("general", "OK"));
+  okbut->setCaption(osText().wd("general", "OK"));
   okbut->onClick = [this](void*) { ok(); };
   DefaultButton = okbut;
   cancelBut = new Tbutton(this);
-  cancelBut->setCaption(os.wd("general", "Cancel"));
+  cancelBut->setCaption(osText().wd("general", "Cancel"));
   cancelBut->modalResult = mrCancel;
   noBut = new Tbutton(this);
   noBut->modalResult = mrNo;
@@ -69,8 +73,8 @@ void TZQdlg::cancel() {
 
 void TZQdlg::placeButtons() {
   const bool borderless = BorderStyle() == TBorderStyle::bsNone;
-  const int32_t top = (borderless ? Height() : ClientHeight()) - os.gp(22);
-  const int32_t gap = os.gp(4), bh = os.gp(20);
+  const int32_t top = (borderless ? Height() : ClientHeight()) - osScreen().gp(22);
+  const int32_t gap = osScreen().gp(4), bh = osScreen().gp(20);
   for (Tbutton* b : {okbut, cancelBut, noBut, yesBut, retryBut}) b->setCaption(b->caption());
   int32_t right = ClientWidth() - gap;
   if (okbut->Visible()) right = okbut->setBoundsR(right, top, okbut->Width(), bh) - gap;
@@ -94,12 +98,12 @@ void TZQdlg::reSize() {
   int32_t topSpace, bottomSpace, frame;
   if (!borderless) {
     // The window manager draws the frame and caption outside our client area.
-    topSpace = os.gp(24);
-    bottomSpace = os.gp(8);
+    topSpace = osScreen().gp(24);
+    bottomSpace = osScreen().gp(8);
     frame = 0;
   } else {
-    topSpace = os.gp(20);
-    bottomSpace = os.gp(24);
+    topSpace = osScreen().gp(20);
+    bottomSpace = osScreen().gp(24);
     frame = 1;
   }
   const int32_t height = topSpace + bottomSpace + fwin->Height() + frame;
@@ -110,7 +114,7 @@ void TZQdlg::reSize() {
   if (top + height > wa.bottom - 24) top = wa.bottom - 24 - height;
   if (left + width > wa.right - 24) left = wa.right - 24 - width;
   SetBounds(left, top, width, height);
-  fwin->SetBounds(1, borderless ? os.gp(20) + 1 : 2, w, fwin->Height());
+  fwin->SetBounds(1, borderless ? osScreen().gp(20) + 1 : 2, w, fwin->Height());
   fwin->Show();
   placeButtons();
 }
@@ -164,17 +168,17 @@ void TZQdlg::Paint(Tcanvas& c) {
     c.LineTo(ClientWidth(), 0);
   } else {
     c.Rectangle(ClientRect());
-    c.Brush.Color = os.selColour;
-    c.Rectangle(0, 0, Width(), os.gp(20));
-    c.Font.Name = os.ffontname;
-    c.Font.SetSize(os.fontsize());
+    c.Brush.Color = osBlend().selColour;
+    c.Rectangle(0, 0, Width(), osScreen().gp(20));
+    c.Font.Name = osScreen().ffontname;
+    c.Font.SetSize(osScreen().fontsize());
     c.Font.Color = 0xFFFFFF;
     c.Brush.Style = bsClear;
-    c.TextOut(8, (os.gp(20) - c.TextHeight("Ay")) / 2, Caption());
+    c.TextOut(8, (osScreen().gp(20) - c.TextHeight("Ay")) / 2, Caption());
   }
   if (!lowercaption.empty()) {
-    c.Font.Name = os.ffontname;
-    c.Font.SetSize(os.fontsize());
+    c.Font.Name = osScreen().ffontname;
+    c.Font.SetSize(osScreen().fontsize());
     c.Font.Color = 0xFF0000;
     c.Brush.Style = bsClear;
     c.TextOut(4, ClientHeight() - 18, lowercaption);
@@ -291,14 +295,14 @@ TmodalControl::TmodalControl() : Tform(TWindowKind::wkNormal) {
   colour = appState().dlgColour;
   SetColor(TColorRef(colour));
   okbut = new Tbutton(this);
-  okbut->setCaption(os.wd("general", "OK"));
+  okbut->setCaption(osText().wd("general", "OK"));
   okbut->modalResult = mrOk;
   DefaultButton = okbut;
   cancelBut = new Tbutton(this);
-  cancelBut->setCaption(os.wd("general", "Cancel"));
+  cancelBut->setCaption(osText().wd("general", "Cancel"));
   cancelBut->modalResult = mrCancel;
   ++modalControlCount;
-  SetBounds(Left(), Top(), os.gp(300), os.gp(60));
+  SetBounds(Left(), Top(), osScreen().gp(300), osScreen().gp(60));
   Resize();
 }
 
@@ -351,12 +355,12 @@ TModalResult TmodalControl::execute(Tcontrol* beside) {
 
 void TmodalControl::Resize() {
   if (okbut && cancelBut) {
-    const int32_t g = os.gp(4), top = Height() - os.gp(24), bh = os.gp(20);
+    const int32_t g = osScreen().gp(4), top = Height() - osScreen().gp(24), bh = osScreen().gp(20);
     const int32_t left = Width() - 2 * g - cancelBut->Width() - okbut->Width();
     const int32_t r = cancelBut->setBounds(left, top, cancelBut->Width(), bh);
     okbut->setBounds(r + g, top, okbut->Width(), bh);
   }
-  closeBox = {Width() - os.gp(16), 2, Width() - 2, os.gp(16)};
+  closeBox = {Width() - osScreen().gp(16), 2, Width() - 2, osScreen().gp(16)};
   if (onPostResize) onPostResize(this);
   Tform::Resize();
 }
@@ -377,8 +381,8 @@ void TmodalControl::MouseUp(TMouseButton button, TShiftState shift, int32_t x, i
 
 void TmodalControl::Paint(Tcanvas& c) {
   Tform::Paint(c);
-  c.Font.Name = os.ffontname;
-  c.Font.SetSize(os.fontsize());
+  c.Font.Name = osScreen().ffontname;
+  c.Font.SetSize(osScreen().fontsize());
   c.Brush.Style = bsSolid;
   c.Brush.Color = colour;
   c.Pen.Color = 0x0000FF;
@@ -387,27 +391,27 @@ void TmodalControl::Paint(Tcanvas& c) {
   c.Rectangle(ClientRect());
   if (withClose) {
     c.Font.Color = 0;
-    os.drawCloseCross(c, closeBox);
+    osCanvas().drawCloseCross(c, closeBox);
   }
   if (!title.empty()) {
     c.Brush.Style = bsClear;
-    c.Font.SetSize(os.fontsize(11));
+    c.Font.SetSize(osScreen().fontsize(11));
     c.Font.Style = fsBold;
     c.Font.Color = 0x800000;
     const uint32_t old = c.Handle()->SetTextAlign(TA_LEFT | TA_BASELINE);
-    c.TextOut(os.gp(6), os.gp(18), title);
+    c.TextOut(osScreen().gp(6), osScreen().gp(18), title);
     if (!subTitle.empty()) {
       const int32_t tw = c.TextWidth(title);
       c.Font.Color = 0;
-      c.Font.SetSize(os.fontsize());
+      c.Font.SetSize(osScreen().fontsize());
       c.Font.Style = 0;
-      c.TextOut(os.gp(6) + tw + os.gp(12), os.gp(18), subTitle);
+      c.TextOut(osScreen().gp(6) + tw + osScreen().gp(12), osScreen().gp(18), subTitle);
     }
     c.Handle()->SetTextAlign(old);
   }
   c.Font.Color = 0;
   c.Font.Style = 0;
-  c.Font.SetSize(os.fontsize());
+  c.Font.SetSize(osScreen().fontsize());
   if (onPaint2) onPaint2(this);
 }
 

@@ -9,6 +9,9 @@
 #include "platform/vcl/application.h"
 #include "ui/controls/r_edit_file.h"
 #include "ui/controls/r_network2.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -136,9 +139,9 @@ void TdirView::Restart() {
   pathNd.clear();
   topRow = 0;
   TnetMan& nm = ensureNetman();
-  thisNd = addNode(nullptr, os.wd("general", "This PC"), TdirNode::thisPC);
+  thisNd = addNode(nullptr, osText().wd("general", "This PC"), TdirNode::thisPC);
   if (withDocs && !docPath.empty()) {
-    docNd = addNode(nullptr, os.wd("general", "Documents"), TdirNode::docs, docPath);
+    docNd = addNode(nullptr, osText().wd("general", "Documents"), TdirNode::docs, docPath);
     if (hasSubDir(docPath)) addPlaceholder(docNd);
   }
   for (const std::string& c : nm.computers) addNode(nullptr, c, TdirNode::computer);
@@ -204,13 +207,13 @@ TdirNode* TdirView::find(TdirNode* node, const std::string& name) const {
   TdirNode* found = nullptr;
   if (node) {
     for (auto& k : node->kids)
-      if (k->kind != TdirNode::placeholder && os.StrEqual(k->text, name)) found = k.get();
+      if (k->kind != TdirNode::placeholder && osText().StrEqual(k->text, name)) found = k.get();
     return found;
   }
   std::function<void(const std::vector<std::unique_ptr<TdirNode>>&)> walk =
       [&](const std::vector<std::unique_ptr<TdirNode>>& list) {
         for (auto& k : list) {
-          if (k->kind != TdirNode::placeholder && os.StrEqual(k->text, name)) found = k.get();
+          if (k->kind != TdirNode::placeholder && osText().StrEqual(k->text, name)) found = k.get();
           walk(k->kids);
         }
       };
@@ -387,7 +390,7 @@ void TdirView::scrollToNode(const TdirNode* node) {
 }
 
 int32_t TdirView::rowHeight() const {
-  return os.gp(18);
+  return osScreen().gp(18);
 }
 
 TRect TdirView::nodeRect(const TdirNode* node) const {
@@ -413,8 +416,8 @@ void TdirView::Paint(Tcanvas& c) {
   c.Brush.Style = bsSolid;
   c.Brush.Color = 0xFFFFFF;
   c.FillRect(ClientRect());
-  c.Font.Name = os.ffontname;
-  c.Font.SetSize(os.fontsize());
+  c.Font.Name = osScreen().ffontname;
+  c.Font.SetSize(osScreen().fontsize());
   c.Font.Style = 0;
   const auto shown = shownNodes();
   for (int32_t i = topRow, top = 0; i < int32_t(shown.size()) && top < Height(); ++i, top += rh) {
@@ -447,7 +450,7 @@ void TdirView::Paint(Tcanvas& c) {
     const int32_t tx = x + 32;
     const int32_t tw = c.TextWidth(n->text) + 4;
     c.Brush.Style = bsSolid;
-    c.Brush.Color = onWay ? TColor(os.selColour) : 0xFFFFFF;
+    c.Brush.Color = onWay ? TColor(osBlend().selColour) : 0xFFFFFF;
     c.FillRect(TRect{tx, top + 1, tx + tw, top + rh});
     c.Brush.Style = bsClear;
     c.Font.Color = onWay ? 0xFFFFFF : 0;

@@ -12,6 +12,10 @@
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/region.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -69,7 +73,7 @@ TrecentFonts* recentFonts() {
 
 TfontPick::TfontPick(Tcontrol* owner) : TcomboBox(owner) {
   fbackColour = 0xFFFFFF;
-  SetItemHeight(os.gp(24));
+  SetItemHeight(osScreen().gp(24));
   SetHeight(ItemHeight() + 6);
   TComboBox::onDropDown = [this](TComboBox&) { dropDown(); };
 }
@@ -93,7 +97,7 @@ void TfontPick::fill() {
     for (const std::string& f : fontman->fonts())
       if (f.empty() || f[0] != '@') add(f, font_installed);
   }
-  Font.SetSize(os.fontsize(11));
+  Font.SetSize(osScreen().fontsize(11));
   TComboBox::onDrawItem = [this](TComboBox&, int32_t i, const TRect& r, TOwnerDrawState st) {
     if (Canvas()) drawRow(*Canvas(), i, r, st);
   };
@@ -170,7 +174,7 @@ void TfontPick::drawRow(Tcanvas& cv, int32_t index, const TRect& r, TOwnerDrawSt
     cv.Brush.Color = clHighlightRGB;
     textColour = 0xFFFFFF;
   } else if (mark > 0 && DroppedDown()) {
-    cv.Brush.Color = os.FadeColour(0x00FF00, fbackColour, 95);
+    cv.Brush.Color = osBlend().FadeColour(0x00FF00, fbackColour, 95);
   } else {
     cv.Brush.Color = fbackColour;
   }
@@ -180,14 +184,14 @@ void TfontPick::drawRow(Tcanvas& cv, int32_t index, const TRect& r, TOwnerDrawSt
   // The sample in the row's own font, clipped to its first 48 pixels.
   cv.Font.Name = name;
   cv.Font.Style = 0;
-  cv.Font.SetSize(os.fontsize(fontman ? fontman->fontfactor(name) : 1.0, 16));
+  cv.Font.SetSize(osScreen().fontsize(fontman ? fontman->fontfactor(name) : 1.0, 16));
   cv.Font.Color = textColour;
   const int32_t sh = cv.TextHeight("Abc");
-  const TRect sample{r.left, r.top, std::min(r.right, r.left + os.gp(48)), r.bottom};
+  const TRect sample{r.left, r.top, std::min(r.right, r.left + osScreen().gp(48)), r.bottom};
   cv.TextRect(sample, r.left + 2, (r.top + r.bottom - sh) / 2, "Abc");
-  cv.Font.Name = os.fontname();
-  cv.Font.SetSize(os.fontsize());
-  cv.TextRect(r, r.left + os.gp(50), r.top + 2, "  " + name);
+  cv.Font.Name = osScreen().fontname();
+  cv.Font.SetSize(osScreen().fontsize());
+  cv.TextRect(r, r.left + osScreen().gp(50), r.top + 2, "  " + name);
   if (mark == font_lastRecent) {
     cv.Pen.Color = 0;
     cv.Pen.Style = psSolid;
@@ -203,7 +207,7 @@ TfontPreview::TfontPreview(Tcontrol* owner)
     : TCustomControl(owner), bm(std::make_unique<Tbitmap>()) {
   initEditUnit();
   backcolour = appState().dlgColour;
-  fontname = os.fontname();
+  fontname = osScreen().fontname();
 }
 
 TfontPreview::~TfontPreview() = default;
@@ -219,8 +223,8 @@ void TfontPreview::Resize() {
 }
 
 std::string TfontPreview::label(double mm) const {
-  if (sizeMode == 0) return os.DoubleToString(mm, 2) + "%";
-  if (!units) return os.DoubleToString(mm, 2) + " mm";
+  if (sizeMode == 0) return osNumbers().DoubleToString(mm, 2) + "%";
+  if (!units) return osNumbers().DoubleToString(mm, 2) + " mm";
   const std::string n = units->PaperDim(mm / 1000);
   return n + (sizeMode == 2 ? units->LinearUnitStr() : units->PaperUnitStr());
 }
@@ -234,7 +238,7 @@ void TfontPreview::draw() {
   if (sizeMode == 0) sizemm = 100;
   if (!(sizemm > 0) || !std::isfinite(sizemm)) return;
   const double ppmm = H / (sizemm * 1.7);
-  const int32_t y = os.gp(8);
+  const int32_t y = osScreen().gp(8);
   cv.Brush.Style = bsSolid;
   cv.Brush.Color = backcolour;
   cv.FillRect(TRect{0, 0, W, H});
@@ -244,7 +248,7 @@ void TfontPreview::draw() {
   cv.Font.Style = (bold ? fsBold : 0) | (italic ? fsItalic : 0);
   if (fontman) cv.Font.Height = fontman->fontHeight(cv, fontname, ppmm, sizemm);
   const int32_t w = cv.TextWidth("Ay");
-  const int32_t x = (W - w) / 2, x1 = x - os.gp(20);
+  const int32_t x = (W - w) / 2, x1 = x - osScreen().gp(20);
 
   capBox = fntInkBox(cv, x, y, "A");
   yBox = fntInkBox(cv, x, y, "y");
@@ -258,13 +262,14 @@ void TfontPreview::draw() {
 
   // Dimension lines.
   cv.Font.Style = 0;
-  cv.Font.Name = os.fontname();
-  cv.Font.SetSize(os.fontsize(12));
+  cv.Font.Name = osScreen().fontname();
+  cv.Font.SetSize(osScreen().fontsize(12));
   cv.Pen.Color = fenabled ? kFntBlue : kFntSilver;
   cv.Pen.Style = psSolid;
   cv.Pen.Width = 1;
   const int32_t aTop = capBox.top, aBot = capBox.bottom, yTop = yBox.top, yBot = yBox.bottom;
-  const int32_t x3 = x + w + os.gp(20), x2 = x - os.gp(10), x2b = x3 - os.gp(10);
+  const int32_t x3 = x + w + osScreen().gp(20), x2 = x - osScreen().gp(10),
+                x2b = x3 - osScreen().gp(10);
   fntLine(cv, x1, aTop, x + wA, aTop);
   fntLine(cv, x1, aBot, x3, aBot);
   fntLine(cv, x2, aTop, x2, aBot);
@@ -284,14 +289,14 @@ void TfontPreview::draw() {
   descenderLabel = label(descenderMM);
   cv.Font.Color = fenabled ? 0 : kFntSilver;
   const int32_t th = cv.TextHeight("Ag");
-  cv.TextOut(x - os.gp(22) - cv.TextWidth(sizeLabel), (aTop + aBot - th) / 2, sizeLabel);
-  cv.TextOut(x2b + os.gp(12), (yTop + aBot - th) / 2, lowerLabel);
-  cv.TextOut(x2b + os.gp(12), (aBot + yBot - th) / 2, descenderLabel);
+  cv.TextOut(x - osScreen().gp(22) - cv.TextWidth(sizeLabel), (aTop + aBot - th) / 2, sizeLabel);
+  cv.TextOut(x2b + osScreen().gp(12), (yTop + aBot - th) / 2, lowerLabel);
+  cv.TextOut(x2b + osScreen().gp(12), (aBot + yBot - th) / 2, descenderLabel);
 }
 
 void TfontPreview::Paint(Tcanvas& canvas) {
   draw();
-  if (bm->Width() > 0) os.BitmapToBox(canvas, *bm, TRect{0, 0, Width(), Height()});
+  if (bm->Width() > 0) osBlend().BitmapToBox(canvas, *bm, TRect{0, 0, Width(), Height()});
 }
 
 // ---------------------------------------------------------------------------
@@ -299,11 +304,11 @@ void TfontPreview::Paint(Tcanvas& canvas) {
 
 TfontSimple::TfontSimple(Tcontrol* owner) : TZQcontrol(owner) {
   initEditUnit();
-  fname = os.fontname();
+  fname = osScreen().fontname();
   backColour = appState().dlgColour;
   edit = new Tedit(this);
   edit->numeric = edit_realPositive;
-  edit->setText(os.DoubleToString(2.7, 2));
+  edit->setText(osNumbers().DoubleToString(2.7, 2));
   fp = new TfontPick(this);
   fp->setname(fname);
   edit->onChange = [this](void* s) { changed(s); };
@@ -317,7 +322,7 @@ void TfontSimple::setname(const std::string& name) {
 
 void TfontSimple::setSize(double mm) {
   fsize = mm;
-  edit->setText(os.DoubleToString(mm, 2));
+  edit->setText(osNumbers().DoubleToString(mm, 2));
 }
 
 void TfontSimple::changed(void* sender) {
@@ -325,16 +330,18 @@ void TfontSimple::changed(void* sender) {
     fname = fp->ffontname;
   } else if (sender == edit) {
     double v = 0;
-    if (os.StrToDouble(edit->text(), v) && v > 0 && std::isfinite(v)) fsize = v;
+    if (osNumbers().StrToDouble(edit->text(), v) && v > 0 && std::isfinite(v)) fsize = v;
   }
   if (onChange) onChange(this);
 }
 
 void TfontSimple::Resize() {
   TZQcontrol::Resize();
-  if (!fp || !edit || Width() < os.gp(80) + os.gp(8)) return;
-  fp->SetBounds(os.gp(80), os.gp(8), Width() - os.gp(80) - os.gp(4), os.gp(24));
-  edit->SetBounds(os.gp(80), os.gp(8) + os.gp(34), os.gp(60), os.gp(20));
+  if (!fp || !edit || Width() < osScreen().gp(80) + osScreen().gp(8)) return;
+  fp->SetBounds(osScreen().gp(80), osScreen().gp(8), Width() - osScreen().gp(80) - osScreen().gp(4),
+                osScreen().gp(24));
+  edit->SetBounds(osScreen().gp(80), osScreen().gp(8) + osScreen().gp(34), osScreen().gp(60),
+                  osScreen().gp(20));
 }
 
 void TfontSimple::Paint(Tcanvas& canvas) {
@@ -346,12 +353,12 @@ void TfontSimple::Paint(Tcanvas& canvas) {
   } else {
     canvas.FillRect(TRect{0, 0, Width(), Height()});
   }
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = 0;
   if (fontman) {
-    fontman->CaptionL(canvas, fp, os.wd("edit", "font name"));
-    fontman->CaptionL(canvas, edit, os.wd("edit", "size"));
+    fontman->CaptionL(canvas, fp, osText().wd("edit", "font name"));
+    fontman->CaptionL(canvas, edit, osText().wd("edit", "size"));
     fontman->CaptionR(canvas, edit, "mm");
   }
 }

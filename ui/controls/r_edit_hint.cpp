@@ -17,6 +17,9 @@
 #include "platform/vcl/screen.h"
 #include "ui/controls/r_edit_pickers.h"
 #include "ui/controls/r_edit_slider.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
 
 namespace korvane {
 
@@ -83,7 +86,7 @@ public:
     cv.Brush.Style = bsSolid;
     cv.Brush.Color = colour;
     cv.FillRect(TRect{0, 0, Width(), Height()});
-    cv.Font.Name = os.fontname();
+    cv.Font.Name = osScreen().fontname();
     cv.Font.SetSize(fontsize);
     cv.Font.Color = 0;
     if (!wordWrap) {
@@ -101,7 +104,7 @@ public:
 private:
   Tcanvas& measureCanvas() {
     Tcanvas& cv = fmeasure.Canvas();
-    cv.Font.Name = os.fontname();
+    cv.Font.Name = osScreen().fontname();
     cv.Font.SetSize(fontsize);
     return cv;
   }
@@ -169,21 +172,21 @@ void TPopHint::show(const TRect& box, const std::string& c, const Tbitmap* image
   caption = c;
   lab->wordWrap = true;
   lab->colour = int32_t(Color());
-  lab->SetBounds(os.gp(4), os.gp(1), os.gp(240), lab->Height());
-  lab->fontsize = hntRound(os.fontsize() * 0.9);
+  lab->SetBounds(osScreen().gp(4), osScreen().gp(1), osScreen().gp(240), lab->Height());
+  lab->fontsize = hntRound(osScreen().fontsize() * 0.9);
   lab->text = c;
   lab->autoSize();
   lab->Show();
-  int32_t w = lab->Width() + os.gp(8), h = lab->Height() + os.gp(3);
+  int32_t w = lab->Width() + osScreen().gp(8), h = lab->Height() + osScreen().gp(3);
   TPoint p = getxy(box, w, h);
   jpeg = image;
   if (jpeg) {
-    w += jpeg->Width() + os.gp(4);
-    lab->SetBounds(jpeg->Width() + os.gp(8), lab->Top(), lab->Width(), lab->Height());
-    h = std::max(h, jpeg->Height() + os.gp(8));
+    w += jpeg->Width() + osScreen().gp(4);
+    lab->SetBounds(jpeg->Width() + osScreen().gp(8), lab->Top(), lab->Width(), lab->Height());
+    h = std::max(h, jpeg->Height() + osScreen().gp(8));
     p = getxy(box, w, h);
   } else {
-    lab->SetBounds(os.gp(4), lab->Top(), lab->Width(), lab->Height());
+    lab->SetBounds(osScreen().gp(4), lab->Top(), lab->Width(), lab->Height());
   }
   if (rightaligned) p.x -= w;
   place(p.x, p.y, w, h);
@@ -233,12 +236,13 @@ void TPopHint::showBelow(int32_t x, int32_t y, const Tbitmap* bitmap, const std:
   if (!c.empty()) {
     lab->wordWrap = true;
     lab->colour = int32_t(Color());
-    lab->fontsize = hntRound(os.fontsize() * 0.7);
-    lab->SetBounds(os.gp(2), bitmap->Height() + os.gp(1), bitmap->Width() - os.gp(4), 1);
+    lab->fontsize = hntRound(osScreen().fontsize() * 0.7);
+    lab->SetBounds(osScreen().gp(2), bitmap->Height() + osScreen().gp(1),
+                   bitmap->Width() - osScreen().gp(4), 1);
     lab->text = c;
     lab->autoSize();
     lab->Show();
-    h = bitmap->Height() + lab->Height() + os.gp(3);
+    h = bitmap->Height() + lab->Height() + osScreen().gp(3);
   } else {
     lab->Hide();
   }
@@ -250,16 +254,16 @@ void TPopHint::showBelow(int32_t x, int32_t y, const Tbitmap* bitmap, const std:
 void TPopHint::setCap(const std::string& c) {
   caption = c;
   lab->wordWrap = true;
-  lab->SetBounds(lab->Left(), lab->Top(), fwidth > 0 ? fwidth : os.gp(240), lab->Height());
+  lab->SetBounds(lab->Left(), lab->Top(), fwidth > 0 ? fwidth : osScreen().gp(240), lab->Height());
   lab->text = c;
   lab->autoSize();
   int32_t w = Width();
-  const int32_t need = lab->Width() + os.gp(8);
+  const int32_t need = lab->Width() + osScreen().gp(8);
   if (w < need || w > need + 10) w = need;
   int32_t left = Left();
   const TRect wa = os.workarea();
   if (wa.right > wa.left && left + w > wa.right) left = wa.right - w;
-  place(left, Top(), w, lab->Height() + os.gp(3));
+  place(left, Top(), w, lab->Height() + osScreen().gp(3));
   Invalidate();
 }
 
@@ -270,16 +274,16 @@ void TPopHint::showFixedwidth(int32_t x, int32_t y, int32_t w, const std::string
     return;
   }
   lab->wordWrap = false;
-  lab->fontsize = hntRound(os.fontsize() * 0.9);
-  if (w == 0) w = lab->textWidth(caption) + os.gp(10);
-  fwidth = w - os.gp(8);
-  lab->SetBounds(os.gp(4), os.gp(1), fwidth, lab->Height());
+  lab->fontsize = hntRound(osScreen().fontsize() * 0.9);
+  if (w == 0) w = lab->textWidth(caption) + osScreen().gp(10);
+  fwidth = w - osScreen().gp(8);
+  lab->SetBounds(osScreen().gp(4), osScreen().gp(1), fwidth, lab->Height());
   lab->colour = int32_t(Color());
   lab->text = caption;
   lab->autoSize();
-  lab->SetBounds(os.gp(4), os.gp(1), fwidth, lab->Height());
+  lab->SetBounds(osScreen().gp(4), osScreen().gp(1), fwidth, lab->Height());
   lab->Show();
-  place(x, y, w, lab->Height() + os.gp(3));
+  place(x, y, w, lab->Height() + osScreen().gp(3));
   bm = nullptr;
   Show();
   setCap(caption);
@@ -294,12 +298,12 @@ void TPopHint::showAutoWidth(int32_t x, int32_t y, const std::string& c) {
   const std::string s = hntStrip(c);
   if (s == caption) return;
   caption = s;
-  fwidth = lab->textWidth(s) + os.gp(2);
+  fwidth = lab->textWidth(s) + osScreen().gp(2);
   lab->SetBounds(lab->Left(), lab->Top(), fwidth, lab->Height());
   lab->text = s;
   lab->Invalidate();
   os.delay(20);
-  place(Left(), Top(), fwidth + os.gp(8), Height());
+  place(Left(), Top(), fwidth + osScreen().gp(8), Height());
 }
 
 void TPopHint::setopacity(double percent) {
@@ -324,9 +328,9 @@ void TPopHint::Paint(Tcanvas& c) {
   if (bm)
     c.Draw(0, 0, *bm);
   else if (jpeg)
-    c.Draw(os.gp(4), os.gp(4), *jpeg);
+    c.Draw(osScreen().gp(4), osScreen().gp(4), *jpeg);
   if (withborder) {
-    c.Pen.Handle = os.dottedpen(0);
+    c.Pen.Handle = osCanvas().dottedpen(0);
     c.Brush.Style = bsClear;
     c.Rectangle(0, 0, Width(), Height());
   }
@@ -380,7 +384,7 @@ void Tinput::init() {
 }
 
 int32_t Tinput::sc(double px) const {
-  return os.gp(px * fmagnify);
+  return osScreen().gp(px * fmagnify);
 }
 
 void Tinput::setmag(double v) {
@@ -403,7 +407,7 @@ bool Tinput::entryValid(const std::string& text) const {
   }
   if (ftType == ftFloat && !text.empty()) {
     double d = 0;
-    if (!os.StrToDouble(text, d)) return false;
+    if (!osNumbers().StrToDouble(text, d)) return false;
   }
   if (prohibited) {
     const std::string s = hntTrim(text);
@@ -484,7 +488,7 @@ bool Tinput::getStrAndDouble(const std::string& c, const std::string& p1, const 
   if (!ask(shown)) return false;
   v = shown;
   double d = 0;
-  if (os.StrToDouble(ded->text(), d)) valued = d;
+  if (osNumbers().StrToDouble(ded->text(), d)) valued = d;
   return true;
 }
 
@@ -511,8 +515,8 @@ bool Tinput::getStrAndPercent(const std::string& c, const std::string& p1, const
 void Tinput::layoutStep() {
   Tbitmap measure(1, 1);
   Tcanvas& cv = measure.Canvas();
-  cv.Font.Name = os.fontname();
-  cv.Font.SetSize(os.fontsize());
+  cv.Font.Name = osScreen().fontname();
+  cv.Font.SetSize(osScreen().fontsize());
   int32_t w = cv.TextWidth(prompt);
   if ((ded || percentSlider) && cv.TextWidth(prompt2) > w) w = cv.TextWidth(prompt2);
   ed->SetVisible(ftType != ftBoolean && !multiline);
@@ -542,7 +546,7 @@ void Tinput::layoutStep() {
     ed->setText(value);
     if (ded) {
       ded->SetBounds(sc(12) + w, Height() - sc(24), sc(80), sc(20));
-      ded->setText(os.DoubleToString(valueD, 4));
+      ded->setText(osNumbers().DoubleToString(valueD, 4));
     }
     if (percentSlider)
       percentSlider->SetBounds(sc(12) + w, Height() - sc(24), Width() - w - sc(16), sc(16));
@@ -576,14 +580,14 @@ void Tinput::Paint(Tcanvas& c) {
   c.Brush.Color = appState().dlgColour;
   c.FillRect(TRect{0, 0, Width(), Height()});
   c.Brush.Style = bsClear;
-  c.Font.Name = os.fontname();
-  c.Font.SetSize(os.fontsize());
+  c.Font.Name = osScreen().fontname();
+  c.Font.SetSize(osScreen().fontsize());
   c.Font.Color = 0;
   if (ftType == ftBoolean) {
     TsymbolMark mark;
     if (symbolMark("Wingdings", value == "yes" ? 0xFE : 0xFD, mark)) {
       c.Font.Name = mark.face;
-      c.Font.SetSize(os.fontsize(15));
+      c.Font.SetSize(osScreen().fontsize(15));
       c.Font.Color = value == "yes" ? 0x008000 : 0x000080;
       const TSize e = c.TextExtent(mark.text);
       c.TextOut((Width() - e.cx) / 2, (Height() - e.cy) / 2, mark.text);
@@ -630,19 +634,19 @@ void TPopList2::build() {
   lb = new TlistBox(this);
   lb->onClick = [this](Tcontrol&) { clickStep(); };
   KeyPreview = true;
-  SetBounds(t.left, t.bottom, os.gp(200), os.gp(300));
+  SetBounds(t.left, t.bottom, osScreen().gp(200), osScreen().gp(300));
   Resize();
 }
 
 void TPopList2::Resize() {
   Tform::Resize();
-  if (lb) lb->SetBounds(0, os.gp(16), Width(), std::max(0, Height() - os.gp(16)));
+  if (lb) lb->SetBounds(0, osScreen().gp(16), Width(), std::max(0, Height() - osScreen().gp(16)));
 }
 
 bool TPopList2::execute() {
   if (totheright) SetBounds(t.right, t.top, Width(), Height());
   if (lb->Count() == 0) return false;
-  const int32_t natural = lb->getNheight() + os.gp(16);
+  const int32_t natural = lb->getNheight() + osScreen().gp(16);
   if (natural < Height()) SetBounds(Left(), Top(), Width(), natural);
   if (above) SetBounds(Left(), Top() - Height(), Width(), Height());
   lb->scrollToTop();
@@ -668,12 +672,12 @@ void TPopList2::clickStep() {
 
 void TPopList2::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   Tform::MouseMove(shift, x, y);
-  SetCursor(x > Width() - os.gp(16) && y < os.gp(16) ? crHandPoint : crDefault);
+  SetCursor(x > Width() - osScreen().gp(16) && y < osScreen().gp(16) ? crHandPoint : crDefault);
 }
 
 void TPopList2::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   Tform::MouseUp(button, shift, x, y);
-  if (x > Width() - os.gp(16)) SetModalResult(lb->asCheckList() ? mrOk : mrCancel);
+  if (x > Width() - osScreen().gp(16)) SetModalResult(lb->asCheckList() ? mrOk : mrCancel);
 }
 
 void TPopList2::KeyDown(uint16_t& key, TShiftState shift) {
@@ -690,13 +694,13 @@ void TPopList2::Paint(Tcanvas& c) {
   c.Brush.Color = kHntBar;
   c.FillRect(TRect{0, 0, Width(), Height()});
   c.Pen.Color = 0xFFFFFF;
-  os.drawCloseCross(c, TRect{0, 0, Width(), os.gp(16)});
+  osCanvas().drawCloseCross(c, TRect{0, 0, Width(), osScreen().gp(16)});
   if (!caption.empty()) {
     c.Brush.Style = bsClear;
-    c.Font.Name = os.fontname();
-    c.Font.SetSize(os.fontsize());
+    c.Font.Name = osScreen().fontname();
+    c.Font.SetSize(osScreen().fontsize());
     c.Font.Color = 0xFFFFFF;
-    c.TextOut(os.gp(4), os.gp(8) - c.TextHeight("Ag") / 2, caption);
+    c.TextOut(osScreen().gp(4), osScreen().gp(8) - c.TextHeight("Ag") / 2, caption);
   }
 }
 

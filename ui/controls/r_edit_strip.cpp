@@ -7,6 +7,10 @@
 #include "foundation/r_base.h"
 #include "graphics/r_Font.h"
 #include "platform/gdi/canvas.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -18,7 +22,7 @@ constexpr int32_t kLinkBlue = 0xFF0000;  // #0000FF
 
 // The face and size the tool buttons write their names in.
 int32_t stripFontSize() {
-  return os.fontsize(8.0);
+  return osScreen().fontsize(8.0);
 }
 } // namespace
 
@@ -27,7 +31,7 @@ int32_t stripFontSize() {
 
 TminiToolStrip::TminiToolStrip(Tcontrol* owner) : TZQcontrol(owner) {
   initEditUnit();
-  SetBounds(0, 0, owner ? owner->Width() : os.gp(200), os.gp(40));
+  SetBounds(0, 0, owner ? owner->Width() : osScreen().gp(200), osScreen().gp(40));
   Hide();
 }
 
@@ -45,23 +49,23 @@ void TminiToolStrip::add(int32_t tool) {
   auto* b = new Tbutton(this);
   b->autoSize = false;
   b->Tag = tool;
-  b->SetHint(os.toolname(tool));
+  b->SetHint(osText().toolname(tool));
   b->SetShowHint(true);
   b->isStateBut = true;
-  b->selectedColour = os.FadeColour(0x0000FF, 0xFFFFFF, 80);
+  b->selectedColour = osBlend().FadeColour(0x0000FF, 0xFFFFFF, 80);
   b->SetCursor(crHandPoint);
   const int32_t textW =
-      fontman ? fontman->TextWidth(os.defFontName(), stripFontSize(), b->Hint()) : 0;
-  b->SetBounds(0, 1, os.gp(16) + textW + os.gp(8), Height() - 2);
+      fontman ? fontman->TextWidth(osScreen().defFontName(), stripFontSize(), b->Hint()) : 0;
+  b->SetBounds(0, 1, osScreen().gp(16) + textW + osScreen().gp(8), Height() - 2);
   b->onDrawing = [b](void*, int32_t, const TRect& r, TOwnerDrawState) {
     Tcanvas* c = b->backCanvas();
     if (!c || !fontman) return;
-    c->Font.Name = os.defFontName();
+    c->Font.Name = osScreen().defFontName();
     c->Font.SetSize(stripFontSize());
     c->Font.Style = 0;
     c->Font.Color = 0;
     c->Brush.Style = bsClear;
-    fontman->BaseTextOut(*c, r.left + os.gp(8), r.top + b->Height() - 7, b->Hint());
+    fontman->BaseTextOut(*c, r.left + osScreen().gp(8), r.top + b->Height() - 7, b->Hint());
   };
   b->onClick = [this](void* sender) {
     auto* btn = static_cast<Tbutton*>(sender);
@@ -100,7 +104,7 @@ void TminiToolStrip::Resize() {
 void TminiToolStrip::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
   const TRect r = ClientRect();
-  os.NullFill(canvas, r);
+  osCanvas().NullFill(canvas, r);
   canvas.Brush.Style = bsClear;
   canvas.Rectangle(r);
 }
@@ -110,12 +114,12 @@ void TminiToolStrip::Paint(Tcanvas& canvas) {
 
 TinfoPanel::TinfoPanel(Tcontrol* owner) : TZQcontrol(owner), ww(std::make_unique<TwordWrapLite>()) {
   initEditUnit();
-  fsize = os.fontsize(9.0);
-  fontname = os.ffontname;
+  fsize = osScreen().fontsize(9.0);
+  fontname = osScreen().ffontname;
   fontstyle = 0;
   ww->fontColour = kInfoText;
-  ww->hangingIndent = os.gp(8);
-  ww->paraSpace = os.gp(6);
+  ww->hangingIndent = osScreen().gp(8);
+  ww->paraSpace = osScreen().gp(6);
   ww->setLinespacing(1.2);
   ww->setwidth(Width() - 4);
 }
@@ -163,7 +167,7 @@ void TinfoPanel::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsClear;
   int32_t y = 2;
   if (fontman && !ftitle.empty()) {
-    canvas.Font.Name = os.ffontname;
+    canvas.Font.Name = osScreen().ffontname;
     canvas.Font.SetSize(fsize);
     canvas.Font.Style = fsBold;
     canvas.Font.Color = kInfoTitle;
@@ -193,8 +197,8 @@ void TinfoPanel::Paint(Tcanvas& canvas) {
 ThyperLink::ThyperLink(Tcontrol* owner) : TZQcontrol(owner) {
   initEditUnit();
   colour = appState().dlgColour;
-  font.Name = os.ffontname;
-  font.SetSize(os.fontsize());
+  font.Name = osScreen().ffontname;
+  font.SetSize(osScreen().fontsize());
   font.Color = kLinkBlue;
   font.Style = fsUnderline;
   SetCursor(crHandPoint);
@@ -205,7 +209,7 @@ void ThyperLink::setAddress(const std::string& address) {
   faddress = address;
   if (text.empty()) text = address;
   const int32_t w = fontman ? fontman->TextWidth(font.Name, font.Size(), text) : 0;
-  SetBounds(Left(), Top(), w, os.gp(20));
+  SetBounds(Left(), Top(), w, osScreen().gp(20));
 }
 
 void ThyperLink::open() {

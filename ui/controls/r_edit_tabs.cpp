@@ -15,6 +15,9 @@
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
 #include "ui/controls/r_edit_hint.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_screen.h"
 
 namespace korvane {
 
@@ -162,14 +165,14 @@ Ttabs::Ttabs(Tcontrol* owner)
     : TZQcontrol(owner), g(std::make_unique<Tgradient>()), bm(std::make_unique<Tbitmap>()),
       falive(std::make_shared<bool>(true)) {
   initEditUnit();
-  ffontsize = os.fontsize();
+  ffontsize = osScreen().fontsize();
   fenabled = true;
   colour = defaultTabColour;
   backcolour = kTabWhite;
   baseLineColour = -1;
-  backcolour2 = os.FadeColour(kTabWhite, 0, 2);
+  backcolour2 = osBlend().FadeColour(kTabWhite, 0, 2);
   highLightColour = kTabBlue;
-  selTabColour = os.selColour;
+  selTabColour = osBlend().selColour;
   leftBut = new TZQbutton(this);
   leftBut->option = but_left;
   leftBut->bold = true;
@@ -223,9 +226,9 @@ void Ttabs::setSupress(bool on) {
 }
 
 int32_t Ttabs::gettabheight() {
-  const int32_t def = std::max(os.fontsize(), 1);
-  if (ffontsize == def) return os.gp(20);
-  return os.gp(double(ffontsize) * 20 / def);
+  const int32_t def = std::max(osScreen().fontsize(), 1);
+  if (ffontsize == def) return osScreen().gp(20);
+  return osScreen().gp(double(ffontsize) * 20 / def);
 }
 
 // Sub-strip colours: white for the first level, then from #000080 faded
@@ -236,9 +239,9 @@ void Ttabs::setCentre(Ttab* tab) {
   if (tab) {
     int32_t depth = 0;
     for (const Ttabs* s = this; s && s->fcentre && depth < 64; s = s->fcentre->fhost) ++depth;
-    if (depth > 1) backcolour = os.FadeColour(kTabNavy, kTabWhite, 101 - depth);
+    if (depth > 1) backcolour = osBlend().FadeColour(kTabNavy, kTabWhite, 101 - depth);
   }
-  backcolour2 = os.FadeColour(backcolour, kTabDarkNavy, 2);
+  backcolour2 = osBlend().FadeColour(backcolour, kTabDarkNavy, 2);
 }
 
 std::string Ttabs::getDomain() const {
@@ -480,7 +483,7 @@ void Ttabs::setid(int32_t id) {
 // Row layout and drawing
 
 void Ttabs::setRowFont(Tcanvas& cv) {
-  std::string name = os.ffontname;
+  std::string name = osScreen().ffontname;
   if (name == "Muli" && os.fgraphics && os.fgraphics->fontInstalled("Istok Web"))
     name = "Istok web";
   cv.Font.Name = name;
@@ -503,14 +506,14 @@ int32_t Ttabs::measure(Tcanvas& cv, int32_t x, int32_t margin, int32_t gap) {
     int32_t w = cv.TextWidth(t.dynaCaption.empty() ? e.name : e.name + " [" + t.dynaCaption + "]");
     int32_t iconW = 0;
     if (t.onIcon || t.onMenu) {
-      iconW = os.gp(11);
-      w += iconW + os.gp(4);
+      iconW = osScreen().gp(11);
+      w += iconW + osScreen().gp(4);
     }
-    if (ischoice) w += os.gp(10);
+    if (ischoice) w += osScreen().gp(10);
     const TRect box =
         e.name.empty() ? TRect{x, 4, x + rh - 4, rh} : TRect{x, 4, x + w + 2 * margin, rh};
     if (iconW > 0) {
-      const int32_t g4 = os.gp(4), g3 = os.gp(3);
+      const int32_t g4 = osScreen().gp(4), g3 = osScreen().gp(3);
       t.iconRect =
           TRect{box.right - iconW - g4, box.top + g3, box.right - g4, box.top + g3 + iconW};
     }
@@ -525,7 +528,7 @@ void Ttabs::drawTab(Tcanvas& cv, Ttab& t, int32_t margin) {
   (void)margin;
   const std::string& name = list[size_t(t.index)].name;
   const bool gray = t.grayed || grayed || !fenabled;
-  const int32_t iconW = (t.onIcon || t.onMenu) ? os.gp(11) : 0;
+  const int32_t iconW = (t.onIcon || t.onMenu) ? osScreen().gp(11) : 0;
   const TRect b = t.tabbox;
   const int32_t mid = (b.left + b.right) / 2;
   cv.Pen.Handle.reset();
@@ -538,21 +541,21 @@ void Ttabs::drawTab(Tcanvas& cv, Ttab& t, int32_t margin) {
     tabShape(cv, TRect{b.left + 1, b.top + 1, b.right - 1, b.bottom}, 1);
     if (t.onIcon) t.onIcon(&t);
     if (fcentre) {
-      const int32_t c = gray ? kTabSilver : os.FadeColour(kTabBlue, kTabWhite, 60);
+      const int32_t c = gray ? kTabSilver : osBlend().FadeColour(kTabBlue, kTabWhite, 60);
       tabLine(cv, centreIndent, 0, centreIndent, 2, c, 2);
       tabLine(cv, centreIndent, 2, mid, 2, c, 2);
       tabLine(cv, mid, 2, mid, b.top, c, 2);
     }
     if (withCentreVtab) {
-      tabLine(cv, mid, b.top, mid, os.gp(1), kTabBlue, 2);
-      tabLine(cv, mid, os.gp(1), 0, os.gp(1), kTabBlue, 2);
+      tabLine(cv, mid, b.top, mid, osScreen().gp(1), kTabBlue, 2);
+      tabLine(cv, mid, osScreen().gp(1), 0, osScreen().gp(1), kTabBlue, 2);
     }
   } else {
     if (gray)
-      cv.Pen.Handle = os.dottedpen(kTabSilver);
+      cv.Pen.Handle = osCanvas().dottedpen(kTabSilver);
     else
       cv.Pen.Color = kTabGrey;
-    cv.Brush.Color = name.empty() ? t.tabcolour : os.FadeColour(t.tabcolour, 0, 2);
+    cv.Brush.Color = name.empty() ? t.tabcolour : osBlend().FadeColour(t.tabcolour, 0, 2);
     tabShape(cv, b, 1);
     cv.Pen.Handle.reset();
     if (t.onIcon) t.onIcon(&t);
@@ -561,7 +564,7 @@ void Ttabs::drawTab(Tcanvas& cv, Ttab& t, int32_t margin) {
   // The choice mark.
   int32_t m = 0;
   if (ischoice) {
-    m = os.gp(10);
+    m = osScreen().gp(10);
     TsymbolMark mark;
     if (symbolMark("Wingdings", t.selected ? char16_t(164) : char16_t(161), mark)) {
       const TcanvasFont keep = cv.Font;
@@ -569,7 +572,7 @@ void Ttabs::drawTab(Tcanvas& cv, Ttab& t, int32_t margin) {
       cv.Font.Color = t.selected ? 0x00B400 : 0xC8C8FF;
       cv.Brush.Style = bsClear;
       const int32_t th = cv.TextHeight(mark.text);
-      cv.TextOut(b.left + os.gp(3), (b.top + b.bottom - th) / 2, mark.text);
+      cv.TextOut(b.left + osScreen().gp(3), (b.top + b.bottom - th) / 2, mark.text);
       cv.Font = keep;
     }
   }
@@ -636,14 +639,14 @@ void Ttabs::layoutRow() {
   }
 
   // 3: margin and gap.
-  const int32_t def = std::max(os.fontsize(), 1);
+  const int32_t def = std::max(osScreen().fontsize(), 1);
   int32_t margin, gap;
   if (tight) {
-    margin = os.gp(double(ffontsize) * 4 / def);
+    margin = osScreen().gp(double(ffontsize) * 4 / def);
     gap = 2;
   } else {
-    margin = os.gp(double(ffontsize) * 6 / def);
-    gap = os.gp(double(ffontsize) * 4 / def);
+    margin = osScreen().gp(double(ffontsize) * 6 / def);
+    gap = osScreen().gp(double(ffontsize) * 4 / def);
   }
   setRowFont(cv);
 
@@ -670,7 +673,8 @@ void Ttabs::layoutRow() {
   cv.FillRect(TRect{0, 0, W, rh});
   g->gradBox(cv, TRect{0, rh / 2, W, rh}, backcolour, backcolour2);
   tabLine(cv, 0, rh - 1, W, rh - 1,
-          baseLineColour >= 0 ? baseLineColour : os.FadeColour(backcolour2, kTabDarkNavy, 3), 1);
+          baseLineColour >= 0 ? baseLineColour : osBlend().FadeColour(backcolour2, kTabDarkNavy, 3),
+          1);
   TtabClipScope clip(cv.Handle());
   cv.Handle()->IntersectClipRect(leftIndent, 0, W, rh);
 
@@ -711,7 +715,7 @@ void Ttabs::layoutRow() {
       const TcanvasFont keep = cv.Font;
       cv.Font.Color = kTabCaption;
       cv.Font.Style = fsBold;
-      cv.Font.SetSize(os.fontsize(10.0));
+      cv.Font.SetSize(osScreen().fontsize(10.0));
       cv.Brush.Style = bsClear;
       cv.TextOut(endx - shift + 12, (rh - cv.TextHeight(caption)) / 2, caption);
       cv.Font = keep;
@@ -733,7 +737,7 @@ void Ttabs::layoutRow() {
       h.Pen.Color = kTabBlue;
       h.Brush.Color = kTabWhite;
       h.Ellipse(1, 1, s - 1, s - 1);
-      h.Font.Name = os.ffontname;
+      h.Font.Name = osScreen().ffontname;
       h.Font.Style = fsBold;
       h.Font.Color = kTabBlue;
       h.Font.Height = -std::max(s * 2 / 3, 4);
@@ -758,7 +762,7 @@ void Ttabs::layoutRow() {
     const std::string own = fcentre->fhost->getname(fcentre->index);
     cv.Font.Color = kTabSilver;
     cv.Brush.Style = bsClear;
-    const int32_t right = first->tabbox.left - os.gp(10) - (withDropDown ? rh : 0);
+    const int32_t right = first->tabbox.left - osScreen().gp(10) - (withDropDown ? rh : 0);
     cv.TextOut(right - cv.TextWidth(own),
                (first->tabbox.top + first->tabbox.bottom - cv.TextHeight(own)) / 2, own);
   }
@@ -774,7 +778,7 @@ void Ttabs::layoutRow() {
   // 13: the drop-down mark.
   if (withDropDown && getcount() > 1 && first) {
     const int32_t k = tabRound(rh * 0.7);
-    const int32_t x0 = std::max(first->tabbox.left - os.gp(2) - k, 0);
+    const int32_t x0 = std::max(first->tabbox.left - osScreen().gp(2) - k, 0);
     dropBox = TRect{x0, first->tabbox.top, x0 + k, rh};
     cv.Pen.Handle.reset();
     cv.Pen.Color = kTabWhite;
@@ -782,7 +786,7 @@ void Ttabs::layoutRow() {
     cv.Brush.Style = bsSolid;
     cv.Brush.Color = kTabCaption;
     tabShape(cv, dropBox, 1);
-    const int32_t g3 = os.gp(3);
+    const int32_t g3 = osScreen().gp(3);
     for (int32_t y = dropBox.top + g3; y < dropBox.bottom - g3; y += 3)
       tabLine(cv, dropBox.left + g3, y, dropBox.right - g3, y, kTabWhite, 1);
   }
@@ -914,16 +918,16 @@ void Ttabs::hatchMargins(Tcanvas& canvas) {
   if (!limited) return;
   Tcontrol* p = fsel ? fsel->page() : nullptr;
   if (!p || !p->Visible()) {
-    os.NullFill(canvas, TRect{0, rh, W, H}, kTabHatch, kTabHatchBack);
+    osCanvas().NullFill(canvas, TRect{0, rh, W, H}, kTabHatch, kTabHatchBack);
     return;
   }
   const TRect pr = p->BoundsRect();
   leftRect = TRect{0, rh, pr.left, H};
   rightRect = TRect{pr.right, rh, W, H};
-  if (leftRect.width() > 0) os.NullFill(canvas, leftRect, kTabHatch, kTabHatchBack);
-  if (rightRect.width() > 0) os.NullFill(canvas, rightRect, kTabHatch, kTabHatchBack);
+  if (leftRect.width() > 0) osCanvas().NullFill(canvas, leftRect, kTabHatch, kTabHatchBack);
+  if (rightRect.width() > 0) osCanvas().NullFill(canvas, rightRect, kTabHatch, kTabHatchBack);
   if (pr.bottom < H)
-    os.NullFill(canvas, TRect{pr.left, pr.bottom, pr.right, H}, kTabHatch, kTabHatchBack);
+    osCanvas().NullFill(canvas, TRect{pr.left, pr.bottom, pr.right, H}, kTabHatch, kTabHatchBack);
   tabLine(canvas, pr.left - 1, rh, pr.left - 1, H, kTabSilver, 1);
   tabLine(canvas, pr.right, rh, pr.right, H, kTabSilver, 1);
   if (pr.bottom < H)
@@ -946,8 +950,8 @@ void Ttabs::Paint(Tcanvas& canvas) {
   hatchMargins(canvas);
   if (withCentreVtab && fsel && fsel->enabled) {
     const int32_t mid = (fsel->tabbox.left + fsel->tabbox.right) / 2;
-    tabLine(canvas, mid, fsel->tabbox.top, mid, os.gp(1), kTabBlue, 2);
-    tabLine(canvas, mid, os.gp(1), 0, os.gp(1), kTabBlue, 2);
+    tabLine(canvas, mid, fsel->tabbox.top, mid, osScreen().gp(1), kTabBlue, 2);
+    tabLine(canvas, mid, osScreen().gp(1), 0, osScreen().gp(1), kTabBlue, 2);
   }
   canvas.Pen.Width = 1;
   if (onPostPaint) onPostPaint(&canvas);

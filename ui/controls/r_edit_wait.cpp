@@ -9,6 +9,7 @@
 
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_wait2.h"
+#include "foundation/r_os_screen.h"
 
 namespace korvane {
 
@@ -42,7 +43,8 @@ TwaitWnd::TwaitWnd(const std::string& message) : Tform(TWindowKind::wkNormal) {
   SetBorderStyle(TBorderStyle::bsNone);
   SetFormStyle(TFormStyle::fsStayOnTop);
   SetCaption(message);
-  const int32_t tw = fontman ? fontman->TextWidth(os.ffontname, os.fontsize(), message) : 0;
+  const int32_t tw =
+      fontman ? fontman->TextWidth(osScreen().ffontname, osScreen().fontsize(), message) : 0;
   const int32_t w = tw + 60, h = 50;
   SetBounds((Screen().Width() - w) / 2, (Screen().Height() - h) / 2, w, h);
 }
@@ -53,8 +55,8 @@ void TwaitWnd::Paint(Tcanvas& canvas) {
   canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.FillRect(ClientRect());
   if (!fontman) return;
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = 0;
   canvas.Brush.Style = bsClear;
   fontman->align(canvas, 6);

@@ -23,6 +23,8 @@
 #include "platform/gdi/dib.h"
 #include "platform/gdi/font.h"
 #include "platform/vcl/screen.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_screen.h"
 
 namespace korvane {
 
@@ -238,9 +240,9 @@ TwaitWin::TwaitWin(Tcontrol* owner) : TZQcontrol(owner), fshown(std::make_unique
                                 TPoint{(Screen().Width() - 500) / 2, (Screen().Height() - 100) / 3})
                           : TPoint{0, 0};
   SetBounds(at.x, at.y, 500, 100);
-  wt = std::make_unique<TwaitThread>(os.fontname());
-  const std::string base = os.basedir();
-  if (!base.empty() && os.FileExists(base + "mini1.bmp")) {
+  wt = std::make_unique<TwaitThread>(osScreen().fontname());
+  const std::string base = osFiles().basedir();
+  if (!base.empty() && osFiles().FileExists(base + "mini1.bmp")) {
     for (int32_t i = 0; i < 5; ++i) {
       auto bm = std::make_unique<TrawBitmap24>();
       bm->loadfromFile(base + "mini" + std::to_string(i + 1) + ".bmp");
@@ -262,7 +264,7 @@ TwaitWin::~TwaitWin() {
 void TwaitWin::start() {
   if (frunning) return;
   const TwaitState s = wt->state();
-  const Tfont f13(waitFont(os.fontname(), 13)), f12(waitFont(os.fontname(), 12));
+  const Tfont f13(waitFont(osScreen().fontname(), 13)), f12(waitFont(osScreen().fontname(), 12));
   int32_t w = std::max(f13.textExtent(fcaption).cx, f12.textExtent(s.caption2).cx) + 80;
   w = std::max(w, 200);
   if (fshowPercent) w = std::max(w, 400);
@@ -324,7 +326,7 @@ void TwaitWin::setcaption(const std::string& value) {
   s.caption = value;
   s.percent = fpercent;
   wt->setState(s);
-  minwidth = Tfont(waitFont(os.fontname(), 13)).textExtent(value).cx + os.gp(60);
+  minwidth = Tfont(waitFont(osScreen().fontname(), 13)).textExtent(value).cx + osScreen().gp(60);
   start();
 }
 

@@ -9,6 +9,8 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/clipboard.h"
 #include "platform/vcl/screen.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -17,19 +19,20 @@ namespace {
 constexpr TColor kNavy = 0x800000, kGreen = 0x008000, kMaroon = 0x000080, kWhite = 0xFFFFFF;
 
 int32_t gpx(int32_t v) {
-  return osExists() ? os.gp(v) : v;
+  return osExists() ? osScreen().gp(v) : v;
 }
 
 std::string yoWord(const std::string& group, const std::string& term) {
-  return osExists() ? os.wd(group, term) : term;
+  return osExists() ? osText().wd(group, term) : term;
 }
 
 std::string dialogFont() {
-  return osExists() && !os.fontname().empty() ? os.fontname() : std::string("Open Sans");
+  return osExists() && !osScreen().fontname().empty() ? osScreen().fontname()
+                                                      : std::string("Open Sans");
 }
 
 int32_t baseFontSize() {
-  return osExists() ? os.fontsize() : 8;
+  return osExists() ? osScreen().fontsize() : 8;
 }
 
 // A canvas for measuring text, kept for the run (main thread only).
@@ -279,7 +282,7 @@ namespace {
 constexpr TColor kHintLine = 0x808080, kHintBack = 0xDCFFFF; // grey; pale yellow (255, 255, 220)
 
 int32_t hintFontSize() {
-  return osExists() ? os.fontsize(9.0) : 9;
+  return osExists() ? osScreen().fontsize(9.0) : 9;
 }
 } // namespace
 

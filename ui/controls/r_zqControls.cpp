@@ -6,6 +6,8 @@
 #include "foundation/r_base.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/dc.h"
+#include "foundation/r_os_free.h"
+#include "foundation/r_os_screen.h"
 
 namespace korvane {
 
@@ -129,8 +131,8 @@ void TZQcontrol::takeMouse() {
 void TZQcontrol::Paint(Tcanvas& canvas) {
   Tcontrol::Paint(canvas);
   if (osExists()) {
-    canvas.Font.Name = os.fontname();
-    canvas.Font.SetSize(os.fontsize());
+    canvas.Font.Name = osScreen().fontname();
+    canvas.Font.SetSize(osScreen().fontsize());
   }
   if (withBackground) {
     if (Tdc* dc = canvas.Handle())
@@ -154,7 +156,7 @@ TzqForm::TzqForm() = default;
 
 TzqForm::~TzqForm() {
   if (osExists())
-    os.unassign(timer);
+    osFreeing().unassign(timer);
   else
     timer.reset();
 }

@@ -14,6 +14,7 @@
 #include "foundation/r_object.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/controls.h"
+#include "foundation/r_os_free.h"
 
 namespace korvane {
 
@@ -74,7 +75,7 @@ public:
 class TzqForm : public Tform {
 public:
   TzqForm();
-  // Frees timer through os.unassign.
+  // Frees timer through osFreeing().unassign.
   ~TzqForm() override;
 
   std::string getClassName() const { return className(typeid(*this)); }

@@ -17,6 +17,8 @@
 #include "platform/gdi/canvas.h"
 #include "platform/vcl/screen.h"
 #include "platform/vcl/vcl_frame.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_screen.h"
 
 namespace korvane {
 
@@ -228,16 +230,16 @@ void TbaseForm::start() {
   fkeepLastBox = s.maximized;
   if (s.setBox) SetBounds(s.left, s.top, s.width, s.height);
 
-  fcapH = os.gp(22);
+  fcapH = osScreen().gp(22);
   statusBm = std::make_unique<Tbitmap>(10, std::max(1, fcapH - 2));
   titlebm = std::make_unique<Tbitmap>();
   titlebm2 = std::make_unique<Tbitmap>();
   setTitle("KORVANE");
-  setCapH(os.gp(22));
-  leftx = os.gp(120);
+  setCapH(osScreen().gp(22));
+  leftx = osScreen().gp(120);
   xBox = {};
   fstatusRect = {};
-  colour = TColorRef(os.FadeColour(int32_t(RGB(172, 200, 234)), 0, 5));
+  colour = TColorRef(osBlend().FadeColour(int32_t(RGB(172, 200, 234)), 0, 5));
   statusx = leftx;
   // The program icon: resources/korvane.png on red, else a plain square.
   iconbm = std::make_unique<Tbitmap>(32, 32);
@@ -345,8 +347,8 @@ void TbaseForm::setCapH(int32_t value) {
 }
 
 void TbaseForm::SimulateMagnification(double factor) {
-  os.setMagnify(factor);
-  setCapH(os.gp(22));
+  osScreen().setMagnify(factor);
+  setCapH(osScreen().gp(22));
 }
 
 void TbaseForm::doCommand(int32_t command) {

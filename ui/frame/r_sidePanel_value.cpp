@@ -10,6 +10,10 @@
 #include "platform/vcl/stdctrls.h"
 #include "ui/controls/r_edit.h"
 #include "ui/frame/r_sidePanel_menus.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
 
 namespace korvane {
 
@@ -104,7 +108,7 @@ TvaluePopOut::TvaluePopOut(Tcontrol* owner) : TsideAutoPopOut(owner) {
   initEditUnit();
   edit = new Tedit(this);
   edit->onChange = [this](void*) { doClick(edit); };
-  SetBounds(0, 0, os.gp(60), edit->Height());
+  SetBounds(0, 0, osScreen().gp(60), edit->Height());
   onShow = [this](Tcontrol*) { changed = false; };
   onHide2 = [this](Tcontrol*) { doClick(this); };
 }
@@ -119,7 +123,7 @@ void TvaluePopOut::setNumber(int32_t type, int32_t value) {
   fvalueP = value;
   edit->numeric = edit_cardinal;
   edit->setText(std::to_string(value));
-  SetWidth(os.gp(50));
+  SetWidth(osScreen().gp(50));
 }
 
 void TvaluePopOut::setValue(int32_t value) {
@@ -135,7 +139,7 @@ void TvaluePopOut::setValueD(double value) {
   fvalueD = value;
   edit->numeric = edit_real;
   edit->setText(valueFixed(value, decplaces));
-  SetWidth(os.gp(80));
+  SetWidth(osScreen().gp(80));
 }
 
 void TvaluePopOut::setValueStr(const std::string& value) {
@@ -165,10 +169,10 @@ void TvaluePopOut::doClick(Tcontrol* sender) {
   double d = 0;
   bool ok = false;
   if (fType == kValueDec) {
-    ok = os.StrToDouble(t, d);
+    ok = osNumbers().StrToDouble(t, d);
   } else {
     int32_t i = 0;
-    ok = os.StrToInt(t, i);
+    ok = osNumbers().StrToInt(t, i);
     d = i;
   }
   ok = ok && std::isfinite(d) && d >= min && d <= max;
@@ -243,7 +247,7 @@ void Tsidemenuitem::ForceOpen() {
     if (!qm) openQuick();
   }
   if (!popOut || popOut->Visible()) return;
-  if (fType == kValuePercent && x < Width() - os.gp(16)) return;
+  if (fType == kValuePercent && x < Width() - osScreen().gp(16)) return;
   Tcontrol* main = Application().MainForm();
   const TPoint s = ClientToScreen({Width() - 1, 0});
   const TPoint c = main ? main->ScreenToClient(s) : s;
@@ -283,7 +287,7 @@ void Tsidemenuitem::valueChanged(TvaluePopOut* pop) {
 void Tsidemenuitem::percentMove(int32_t px, int32_t py) {
   hit = 0;
   const TRect& b = percentBox;
-  if (b.right > b.left && os.PtInRect(b, px, py)) {
+  if (b.right > b.left && osCanvas().PtInRect(b, px, py)) {
     hit = 1;
     const double span = double((b.right - 4) - (b.left + 4));
     const double v = min + (span > 0 ? (px - (b.left + 4)) / span : 0) * (max - min);
@@ -295,7 +299,7 @@ void Tsidemenuitem::percentMove(int32_t px, int32_t py) {
     SetHint("");
     SetShowHint(false);
   }
-  if (px >= Width() - os.gp(16))
+  if (px >= Width() - osScreen().gp(16))
     ForceOpen();
   else if (popOut && popOut->Visible())
     popOut->hide();
@@ -311,7 +315,8 @@ bool Tsidemenuitem::percentClick() {
 }
 
 void Tsidemenuitem::paintPercent(Tcanvas& canvas) {
-  percentBox = {os.gp(4), os.gp(4), os.gp(124) + 2, fheight - os.gp(4)};
+  percentBox = {osScreen().gp(4), osScreen().gp(4), osScreen().gp(124) + 2,
+                fheight - osScreen().gp(4)};
   const TRect& b = percentBox;
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = TColor(0xFFFFFF);
@@ -324,7 +329,7 @@ void Tsidemenuitem::paintPercent(Tcanvas& canvas) {
     const int32_t to = fenabled ? 0xFFFFFF : 0xC0C0C0;
     for (int32_t xx = b.left + 1; xx < b.right - 1; ++xx) {
       const double pc = bw > 3 ? 100.0 * (xx - b.left - 1) / (bw - 3) : 0;
-      canvas.Brush.Color = TColor(os.FadeColour(0x404040, to, pc));
+      canvas.Brush.Color = TColor(osBlend().FadeColour(0x404040, to, pc));
       canvas.FillRect({xx, b.top + 1, xx + 1, b.bottom - 1});
     }
     if (fenabled) {
@@ -340,13 +345,13 @@ void Tsidemenuitem::paintPercent(Tcanvas& canvas) {
   }
   const std::string t = std::to_string(fpercent) + units;
   canvas.Font.Style = fsBold;
-  canvas.Font.SetSize(os.fontsize(6.0));
+  canvas.Font.SetSize(osScreen().fontsize(6.0));
   canvas.Font.Color = TColor(fenabled ? 0xFF0000 : 0xBEBEBE);
   canvas.Brush.Style = bsClear;
   canvas.TextOut((b.left + b.right - canvas.TextWidth(t)) / 2,
                  (b.top + b.bottom - canvas.TextHeight(t)) / 2, t);
   canvas.Font.Style = 0;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Brush.Style = bsSolid;
 }
 

@@ -20,6 +20,10 @@
 #include "uk/r_ukImport.h"
 #include "uk/r_vecDir.h"
 #include "web/r_webDeploy.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -100,7 +104,7 @@ bool filesSameFolder(const std::string& a, const std::string& b) {
 TGBfilesPage::TGBfilesPage(Tcontrol* owner) : TgbPageBase(owner) {
   ww2 = std::make_unique<TwordWrapLite>();
   dirBut = new TopenDirButton(this, "library", file_dra);
-  dirBut->setCaption(os.wd("gb", "Change directory for library"));
+  dirBut->setCaption(osText().wd("gb", "Change directory for library"));
   dirBut->onResult = [this](void*) {
     if (dirBut->path().empty()) return;
     dir = filesWithSlash(dirBut->path());
@@ -124,7 +128,7 @@ TGBfilesPage::TGBfilesPage(Tcontrol* owner) : TgbPageBase(owner) {
     importFiles(files);
   };
   optionBox = new TcheckBox(this);
-  optionBox->setcaption(os.wd("gb", "Use GML files"));
+  optionBox->setcaption(osText().wd("gb", "Use GML files"));
   optionBox->onClick = [this](void*) { setUseGml(optionBox->checked()); };
   optionBox->Hide();
   lab = makeLink("");
@@ -149,7 +153,7 @@ void TGBfilesPage::setFormat(int32_t value) {
     bSet shp;
     shp.set(file_shp);
     openBut2 = new r_pick::TopenFileButton(this, "inspire", file_shp, shp);
-    openBut2->setCaption(os.wd("gb", "Add an INSPIRE Registers Of Scotland SHP file"));
+    openBut2->setCaption(osText().wd("gb", "Add an INSPIRE Registers Of Scotland SHP file"));
     openBut2->onResult = [this](void*) {
       if (!openBut2->filename().empty()) importFiles({openBut2->filename()}, true);
     };
@@ -157,21 +161,21 @@ void TGBfilesPage::setFormat(int32_t value) {
   }
   switch (fformat) {
   case os_openmap:
-    openBut->setCaption(os.wd("gb", "Add one or more OS OpenMap Local GML files"));
+    openBut->setCaption(osText().wd("gb", "Add one or more OS OpenMap Local GML files"));
     lab->setAddress(filesSiteAddress("/uk/openmap-local"));
     break;
   case os_vectormaplocal:
-    openBut->setCaption(os.wd(
+    openBut->setCaption(osText().wd(
         "gb", filesUseGml() ? "Add one or more OS VectorMap Local GML files"
                             : "Add one or more OS VectorMap Local GeoPackage (*.gpkg) files"));
     lab->setAddress(filesSiteAddress("/uk/vectormap-local"));
     break;
   case os_mastermap:
-    openBut->setCaption(os.wd("gb", "Add one or more OS MasterMap topography GML files"));
+    openBut->setCaption(osText().wd("gb", "Add one or more OS MasterMap topography GML files"));
     lab->setAddress(filesSiteAddress("/uk/mastermap"));
     break;
   case uk_landregistry:
-    openBut->setCaption(os.wd("gb", "Add an INSPIRE Land Registry GML file"));
+    openBut->setCaption(osText().wd("gb", "Add an INSPIRE Land Registry GML file"));
     lab->setAddress(filesSiteAddress("/uk/land-registry"));
     break;
   default:
@@ -187,7 +191,7 @@ void TGBfilesPage::setFormat(int32_t value) {
 
 void TGBfilesPage::openPreview() {
   vecDir.reset();
-  if (dir.empty() || !os.DirectoryExists(dir)) return;
+  if (dir.empty() || !osFiles().DirectoryExists(dir)) return;
   if (fformat == os_mastermap)
     vecDir = std::make_unique<TvecDir>(dir, file_gml, gml_master, false);
   else if (fformat == os_vectormaplocal && !filesUseGml())
@@ -231,7 +235,7 @@ int32_t TGBfilesPage::importFiles(const std::vector<std::string>& files, bool sc
     } else {
       target = dir + fs::path(f).stem().string() + ".dra";
     }
-    const std::string caption = os.wd("gb", "Importing ") + name;
+    const std::string caption = osText().wd("gb", "Importing ") + name;
     if (!work) {
       work.emplace(caption);
       work->percent(0);
@@ -258,24 +262,24 @@ int32_t TGBfilesPage::importFiles(const std::vector<std::string>& files, bool sc
 }
 
 void TGBfilesPage::setUseGml(bool value) {
-  settings().writestring("settings", "vectormap local as gml", os.BoolAsStr(value));
+  settings().writestring("settings", "vectormap local as gml", osNumbers().BoolAsStr(value));
   optionBox->setchecked(value);
   openBut->setFilterstr(value ? "gml" : "gpkg");
-  openBut->setCaption(os.wd("gb", value ? "Choose one or more GML files"
-                                        : "Choose one or more GeoPackage (*.gpkg) files"));
+  openBut->setCaption(osText().wd("gb", value ? "Choose one or more GML files"
+                                              : "Choose one or more GeoPackage (*.gpkg) files"));
   openPreview();
   Invalidate();
 }
 
 void TGBfilesPage::layout() {
-  const int32_t x = os.gp(4);
-  dirBut->setBounds(x, os.gp(4));
-  int32_t y = dirBut->Top() + os.gp(44);
+  const int32_t x = osScreen().gp(4);
+  dirBut->setBounds(x, osScreen().gp(4));
+  int32_t y = dirBut->Top() + osScreen().gp(44);
   if (optionBox->Visible()) {
-    optionBox->SetBounds(x, y, os.gp(200), os.gp(20));
-    y += os.gp(20);
+    optionBox->SetBounds(x, y, osScreen().gp(200), osScreen().gp(20));
+    y += osScreen().gp(20);
   }
-  openBut->setBounds(x, y + os.gp(20));
+  openBut->setBounds(x, y + osScreen().gp(20));
 }
 
 void TGBfilesPage::Resize() {
@@ -290,8 +294,8 @@ void TGBfilesPage::Paint(Tcanvas& c) {
   c.Brush.Style = bsSolid;
   c.Brush.Color = TColor(appState().dlgColour);
   c.FillRect({0, 0, Width(), Height()});
-  const int32_t room = xdivide - os.gp(10);
-  paintBlue(c, dir, os.gp(4), dirBut->Top() + dirBut->Height() + os.gp(2), room);
+  const int32_t room = xdivide - osScreen().gp(10);
+  paintBlue(c, dir, osScreen().gp(4), dirBut->Top() + dirBut->Height() + osScreen().gp(2), room);
   std::vector<TgbBox> boxes;
   if (vecDir)
     for (int32_t i = 0; i < vecDir->count(); ++i)
@@ -303,23 +307,24 @@ void TGBfilesPage::Paint(Tcanvas& c) {
                                                     : kLandRegistryText;
   c.Font.Color = TColor(0x00283C);
   ww->fontColour = 0x00283C;
-  const int32_t ty = openBut->Top() + os.gp(30);
-  paintText(c, text, os.gp(4), ty, room);
-  int32_t ly = ty + ww->height() + os.gp(6);
-  if (lab->Visible() && lab->Top() != ly) lab->SetBounds(os.gp(4), ly, lab->Width(), lab->Height());
+  const int32_t ty = openBut->Top() + osScreen().gp(30);
+  paintText(c, text, osScreen().gp(4), ty, room);
+  int32_t ly = ty + ww->height() + osScreen().gp(6);
+  if (lab->Visible() && lab->Top() != ly)
+    lab->SetBounds(osScreen().gp(4), ly, lab->Width(), lab->Height());
   if (openBut2) {
-    const int32_t by = ly + os.gp(20) + os.gp(40);
-    if (openBut2->Top() != by) openBut2->setBounds(os.gp(4), by);
-    const int32_t ty2 = by + os.gp(30);
+    const int32_t by = ly + osScreen().gp(20) + osScreen().gp(40);
+    if (openBut2->Top() != by) openBut2->setBounds(osScreen().gp(4), by);
+    const int32_t ty2 = by + osScreen().gp(30);
     ww2->canvas = &c;
     ww2->fontColour = 0x00283C;
     ww2->setwidth(room);
     ww2->setvalue(kScotlandText);
-    ww2->draw(os.gp(4), ty2);
+    ww2->draw(osScreen().gp(4), ty2);
     ww2->canvas = nullptr;
-    const int32_t ly2 = ty2 + ww2->height() + os.gp(6);
+    const int32_t ly2 = ty2 + ww2->height() + osScreen().gp(6);
     if (lab2 && lab2->Visible() && lab2->Top() != ly2)
-      lab2->SetBounds(os.gp(4), ly2, lab2->Width(), lab2->Height());
+      lab2->SetBounds(osScreen().gp(4), ly2, lab2->Width(), lab2->Height());
   }
 }
 
@@ -355,20 +360,22 @@ void TGBextraPage::setFormat(int32_t value) {
   fformat = value;
   switch (fformat) {
   case os_extra:
-    dirBut->setCaption(os.wd("gb", "Change directory for OS Open Map extra features (*.dra)"));
+    dirBut->setCaption(
+        osText().wd("gb", "Change directory for OS Open Map extra features (*.dra)"));
     zipBut->setCaption(
-        os.wd("gb", "Import directory of zipped OS Open Map extra features (*.zip)"));
+        osText().wd("gb", "Import directory of zipped OS Open Map extra features (*.zip)"));
     lab->setAddress(filesSiteAddress("/uk/openmap-local"));
     lab1->setAddress(filesSiteAddress("/uk/openmap-extras"));
     break;
   case os_water:
-    dirBut->setCaption(os.wd("gb", "Change directory for water bodies files (*.dra)"));
+    dirBut->setCaption(osText().wd("gb", "Change directory for water bodies files (*.dra)"));
     zipBut->Hide();
     lab1->setAddress(filesSiteAddress("/uk/water-bodies"));
     break;
   case ni_tif:
-    dirBut->setCaption(os.wd("gb", "Change directory for Northern Ireland basemap tiles (*.tif)"));
-    zipBut->setCaption(os.wd("gb", "Import directory of zipped basemap tiles (*.zip)"));
+    dirBut->setCaption(
+        osText().wd("gb", "Change directory for Northern Ireland basemap tiles (*.tif)"));
+    zipBut->setCaption(osText().wd("gb", "Import directory of zipped basemap tiles (*.zip)"));
     lab1->setAddress(filesSiteAddress("/uk/ni-basemap.zip"));
     break;
   default:
@@ -387,7 +394,7 @@ bool TGBextraPage::importExtra(const std::string& folder) {
   TukImportResult r;
   {
     // shown from the first report on
-    const std::string caption = os.wd("gb", "Importing files");
+    const std::string caption = osText().wd("gb", "Importing files");
     std::optional<Tprogress> busy;
     resetCancel();
     r = ukImportZipsInto(folder, target, {}, [&](int32_t p) {
@@ -417,8 +424,8 @@ void TGBextraPage::Resize() {
   TgbPageBase::Resize();
   xdivide = Width() - gbPicture().Width() - 40;
   if (!dirBut) return;
-  dirBut->setBounds(os.gp(4), os.gp(4));
-  zipBut->setBounds(os.gp(4), dirBut->Top() + os.gp(44));
+  dirBut->setBounds(osScreen().gp(4), osScreen().gp(4));
+  zipBut->setBounds(osScreen().gp(4), dirBut->Top() + osScreen().gp(44));
 }
 
 void TGBextraPage::Paint(Tcanvas& c) {
@@ -427,7 +434,7 @@ void TGBextraPage::Paint(Tcanvas& c) {
   c.Brush.Style = bsSolid;
   c.Brush.Color = TColor(appState().dlgColour);
   c.FillRect({0, 0, Width(), Height()});
-  int32_t room = xdivide - os.gp(10);
+  int32_t room = xdivide - osScreen().gp(10);
   if (fformat == os_extra || fformat == os_water) {
     std::vector<TgbBox> boxes;
     TukData* uk = ukdata();
@@ -437,22 +444,22 @@ void TGBextraPage::Paint(Tcanvas& c) {
         if (TvecTile* t = vd->getTile(i)) boxes.push_back({t->x1, t->y1, t->x2, t->y2});
     paintPicture(c, boxes, 0x0000FF, 3);
   } else {
-    room = Width() - os.gp(10);
+    room = Width() - osScreen().gp(10);
   }
   TukData* uk = ukdata();
   const std::string shown = fformat == os_extra && uk ? uk->extraDir() : UKdataDir(fformat);
-  paintBlue(c, shown, os.gp(4), dirBut->Top() + dirBut->Height() + os.gp(2), room);
+  paintBlue(c, shown, osScreen().gp(4), dirBut->Top() + dirBut->Height() + osScreen().gp(2), room);
   c.Font.Color = TColor(0x00283C);
   ww->fontColour = 0x00283C;
-  const int32_t ty = dirBut->Top() + dirBut->Height() + os.gp(60);
+  const int32_t ty = dirBut->Top() + dirBut->Height() + osScreen().gp(60);
   const char* first = fformat == os_extra   ? kExtraOpenMapText
                       : fformat == os_water ? kWaterText
                                             : kNiText;
-  paintText(c, first, os.gp(4), ty, room);
-  int32_t y = ty + ww->height() + os.gp(6);
+  paintText(c, first, osScreen().gp(4), ty, room);
+  int32_t y = ty + ww->height() + osScreen().gp(6);
   if (lab->Visible()) {
-    if (lab->Top() != y) lab->SetBounds(os.gp(4), y, lab->Width(), lab->Height());
-    y += lab->Height() + os.gp(18);
+    if (lab->Top() != y) lab->SetBounds(osScreen().gp(4), y, lab->Width(), lab->Height());
+    y += lab->Height() + osScreen().gp(18);
   }
   if (fformat == os_extra) {
     TwordWrapLite second;
@@ -460,19 +467,19 @@ void TGBextraPage::Paint(Tcanvas& c) {
     second.fontColour = 0x00283C;
     second.setwidth(room);
     second.setvalue(kExtrasText);
-    second.draw(os.gp(4), y);
-    y += second.height() + os.gp(6);
+    second.draw(osScreen().gp(4), y);
+    y += second.height() + osScreen().gp(6);
   }
   if (fformat == ni_tif) {
     c.Font.Color = clBlack;
-    c.TextOut(os.gp(4), y, os.wd("gb", "Download the tiles from:"));
-    y += os.gp(18);
+    c.TextOut(osScreen().gp(4), y, osText().wd("gb", "Download the tiles from:"));
+    y += osScreen().gp(18);
   }
   if (lab1->Visible() && lab1->Top() != y)
-    lab1->SetBounds(os.gp(4), y, lab1->Width(), lab1->Height());
+    lab1->SetBounds(osScreen().gp(4), y, lab1->Width(), lab1->Height());
   if (fformat == ni_tif) {
     c.Font.Color = clBlack;
-    c.TextOut(os.gp(4), y + os.gp(22), os.wd("gb", "Large download (1.3Gb)"));
+    c.TextOut(osScreen().gp(4), y + osScreen().gp(22), osText().wd("gb", "Large download (1.3Gb)"));
   }
 }
 

@@ -19,6 +19,8 @@
 #include "uk/r_ukData.h"
 #include "uk/r_ukImport.h"
 #include "web/r_webDeploy.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -55,11 +57,11 @@ bool reportGB(std::optional<Tprogress>& work, const std::string& caption, int32_
 
 TGBterpage::TGBterpage(Tcontrol* owner) : TgbPageBase(owner) {
   downBut = new Tbutton(this);
-  downBut->setCaption(os.wd("gb", "Download and install single file (recommended)"));
+  downBut->setCaption(osText().wd("gb", "Download and install single file (recommended)"));
   downBut->onClick = [this](void*) { download(); };
   dirBut = new TopenDirButton(this, "terrain", file_ter);
   dirBut->withclear = true;
-  dirBut->setCaption(os.wd("gb", "Change directory for terrain files (*.ter)"));
+  dirBut->setCaption(osText().wd("gb", "Change directory for terrain files (*.ter)"));
   dirBut->onResult = [this](void*) {
     if (TukData* uk = ukdata()) {
       if (dataset == os_terrain)
@@ -74,14 +76,14 @@ TGBterpage::TGBterpage(Tcontrol* owner) : TgbPageBase(owner) {
     Invalidate();
   };
   ascBut = new TopenDirButton(this, "terrain", file_asc);
-  ascBut->setCaption(os.wd("gb", "Import directory of ESRI Grid files (*.asc)"));
+  ascBut->setCaption(osText().wd("gb", "Import directory of ESRI Grid files (*.asc)"));
   ascBut->onResult = [this](void*) {
     if (!ascBut->path().empty()) importASC(ascBut->path());
     refresh();
     Invalidate();
   };
   zascBut = new TopenDirButton(this, "zipasc", file_zip);
-  zascBut->setCaption(os.wd("gb", "Import directory of zipped ESRI Grid files (*.zip)"));
+  zascBut->setCaption(osText().wd("gb", "Import directory of zipped ESRI Grid files (*.zip)"));
   zascBut->onResult = [this](void*) {
     if (!zascBut->path().empty()) importZippedASC(zascBut->path());
     refresh();
@@ -136,7 +138,7 @@ void TGBterpage::refresh() {
 bool TGBterpage::importASC(const std::string& folder) {
   TukImportResult r;
   {
-    const std::string caption = os.wd("gb", "Importing ASC files");
+    const std::string caption = osText().wd("gb", "Importing ASC files");
     std::optional<Tprogress> busy;
     resetCancel(); // an Escape pressed before the import does not stop it
     r = ukImportAscFolder(folder, UKdataDir(dataset),
@@ -144,7 +146,7 @@ bool TGBterpage::importASC(const std::string& folder) {
   }
   if (r.converted > 0) {
     resetCancel();
-    Tprogress busy(os.wd("gb", "Loading terrain files"));
+    Tprogress busy(osText().wd("gb", "Loading terrain files"));
     busy.percent(0);
     if (TukData* uk = ukdata()) {
       if (dataset == os_terrain)
@@ -161,7 +163,7 @@ bool TGBterpage::importASC(const std::string& folder) {
 bool TGBterpage::importZippedASC(const std::string& folder) {
   TukImportResult r;
   {
-    const std::string caption = os.wd("gb", "Importing zipped ASC files");
+    const std::string caption = osText().wd("gb", "Importing zipped ASC files");
     std::optional<Tprogress> busy;
     resetCancel(); // an Escape pressed before the import does not stop it
     r = ukImportZippedAscFolder(folder, UKdataDir(dataset), {},
@@ -169,7 +171,7 @@ bool TGBterpage::importZippedASC(const std::string& folder) {
   }
   if (r.converted > 0) {
     resetCancel();
-    Tprogress busy(os.wd("gb", "Loading terrain files"));
+    Tprogress busy(osText().wd("gb", "Loading terrain files"));
     busy.percent(0);
     if (TukData* uk = ukdata()) {
       if (dataset == os_terrain)
@@ -201,8 +203,8 @@ namespace {
 // The divider's text in its font: twice the dialog font's size.
 constexpr const char* kTerOr = "Or...";
 void terOrFont(Tcanvas& c) {
-  c.Font.Name = os.fontname();
-  c.Font.SetSize(os.fontsize() * 2);
+  c.Font.Name = osScreen().fontname();
+  c.Font.SetSize(osScreen().fontsize() * 2);
   c.Font.Style = 0;
 }
 } // namespace
@@ -216,25 +218,25 @@ TRect TGBterpage::orBox() const {
   // centred between the download button and the folder buttons, which keep
   // their place while the divider has room above them
   const int32_t above = downBut->Top() + downBut->Height();
-  const int32_t below = std::max(os.gp(84), above + os.gp(8) + e.cy);
+  const int32_t below = std::max(osScreen().gp(84), above + osScreen().gp(8) + e.cy);
   const int32_t top = (above + below - e.cy) / 2;
-  return TRect{os.gp(20), top, os.gp(20) + e.cx, top + e.cy};
+  return TRect{osScreen().gp(20), top, osScreen().gp(20) + e.cx, top + e.cy};
 }
 
 void TGBterpage::layout() {
-  const int32_t x = os.gp(4);
-  int32_t y = os.gp(4);
+  const int32_t x = osScreen().gp(4);
+  int32_t y = osScreen().gp(4);
   if (dataset == os_terrain) {
     downBut->setBounds(x, y);
     downBut->Show();
     const TRect o = orBox();
-    y = std::max(os.gp(84), o.bottom + (o.top - downBut->Top() - downBut->Height()));
+    y = std::max(osScreen().gp(84), o.bottom + (o.top - downBut->Top() - downBut->Height()));
   } else {
     downBut->Hide();
   }
   dirBut->setBounds(x, y);
-  ascBut->setBounds(x, y + os.gp(130));
-  zascBut->setBounds(x, ascBut->Top() + os.gp(24));
+  ascBut->setBounds(x, y + osScreen().gp(130));
+  zascBut->setBounds(x, ascBut->Top() + osScreen().gp(24));
 }
 
 void TGBterpage::Resize() {
@@ -258,8 +260,8 @@ void TGBterpage::Paint(Tcanvas& c) {
     const TRect o = orBox();
     const int32_t ruleY = (o.top + o.bottom) / 2;
     c.Pen.Color = TColor(textColour);
-    c.MoveTo(os.gp(4), ruleY);
-    c.LineTo(xdivide - os.gp(4), ruleY);
+    c.MoveTo(osScreen().gp(4), ruleY);
+    c.LineTo(xdivide - osScreen().gp(4), ruleY);
     terOrFont(c);
     c.Font.Color = TColor(textColour);
     c.Brush.Style = bsSolid;
@@ -268,20 +270,20 @@ void TGBterpage::Paint(Tcanvas& c) {
   }
   TukData* uk = ukdata();
   TterSet* set = uk ? (dataset == os_terrain ? uk->getTer() : uk->getNiTer()) : nullptr;
-  const int32_t room = (dataset == os_terrain ? xdivide : Width()) - os.gp(8);
+  const int32_t room = (dataset == os_terrain ? xdivide : Width()) - osScreen().gp(8);
   if (set) {
     if (onDatabase) {
       paintBlue(c, set->directory().empty() ? UKtilesDir() + "GBterrain.db" : set->directory(),
-                os.gp(4), downBut->Top() + downBut->Height() + os.gp(4), room);
+                osScreen().gp(4), downBut->Top() + downBut->Height() + osScreen().gp(4), room);
     } else {
-      int32_t y = dirBut->Top() + dirBut->Height() + os.gp(2);
-      paintBlue(c, dir, os.gp(4), y, room);
+      int32_t y = dirBut->Top() + dirBut->Height() + osScreen().gp(2);
+      paintBlue(c, dir, osScreen().gp(4), y, room);
       c.Font.Color = clBlack;
       const size_t n = set->files.size();
-      y += os.gp(16);
-      c.TextOut(os.gp(4), y,
-                n == 1 ? os.wd("general", "1 file found")
-                       : std::to_string(n) + " " + os.wd("general", "files found"));
+      y += osScreen().gp(16);
+      c.TextOut(osScreen().gp(4), y,
+                n == 1 ? osText().wd("general", "1 file found")
+                       : std::to_string(n) + " " + osText().wd("general", "files found"));
       double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
       for (size_t i = 0; i < g.size(); ++i) {
         const TgbBox& b = g[i];
@@ -291,28 +293,30 @@ void TGBterpage::Paint(Tcanvas& c) {
         if (i == 0 || b.y2 > y2) y2 = b.y2;
       }
       if (!g.empty()) {
-        c.TextOut(os.gp(4), y += os.gp(16), "min x: " + terCoord(x1));
-        c.TextOut(os.gp(4), y += os.gp(16), "min y: " + terCoord(y1));
-        c.TextOut(os.gp(4), y += os.gp(16), "max x: " + terCoord(x2));
-        c.TextOut(os.gp(4), y += os.gp(16), "max y: " + terCoord(y2));
+        c.TextOut(osScreen().gp(4), y += osScreen().gp(16), "min x: " + terCoord(x1));
+        c.TextOut(osScreen().gp(4), y += osScreen().gp(16), "min y: " + terCoord(y1));
+        c.TextOut(osScreen().gp(4), y += osScreen().gp(16), "max x: " + terCoord(x2));
+        c.TextOut(osScreen().gp(4), y += osScreen().gp(16), "max y: " + terCoord(y2));
       }
     }
   } else {
-    paintBlue(c, dir, os.gp(4), dirBut->Top() + dirBut->Height() + os.gp(2), room);
+    paintBlue(c, dir, osScreen().gp(4), dirBut->Top() + dirBut->Height() + osScreen().gp(2), room);
   }
   // the description under the zipped grids' button, the link label under it
   c.Font.Color = TColor(textColour);
-  const int32_t ty = zascBut->Top() + zascBut->Height() + os.gp(10);
+  const int32_t ty = zascBut->Top() + zascBut->Height() + osScreen().gp(10);
   ww->fontColour = textColour;
-  paintText(c, dataset == os_terrain ? kTerText13 : kTerText24, os.gp(10), ty, room - os.gp(10));
-  int32_t ly = ty + ww->height() + os.gp(dataset == os_terrain ? 6 : 30);
+  paintText(c, dataset == os_terrain ? kTerText13 : kTerText24, osScreen().gp(10), ty,
+            room - osScreen().gp(10));
+  int32_t ly = ty + ww->height() + osScreen().gp(dataset == os_terrain ? 6 : 30);
   if (dataset == ni_ter) {
     c.Font.Color = clBlack;
-    c.Font.SetSize(os.fontsize());
-    c.TextOut(os.gp(10), ly - os.gp(18), os.wd("gb", "Download the tiles from:"));
+    c.Font.SetSize(osScreen().fontsize());
+    c.TextOut(osScreen().gp(10), ly - osScreen().gp(18),
+              osText().wd("gb", "Download the tiles from:"));
   }
-  if (lab->Visible() && (lab->Left() != os.gp(10) || lab->Top() != ly))
-    lab->SetBounds(os.gp(10), ly, lab->Width(), lab->Height());
+  if (lab->Visible() && (lab->Left() != osScreen().gp(10) || lab->Top() != ly))
+    lab->SetBounds(osScreen().gp(10), ly, lab->Width(), lab->Height());
 }
 
 // ---- the forestry page ----
@@ -322,7 +326,7 @@ TGBwoodpage::TGBwoodpage(Tcontrol* owner) : TgbPageBase(owner) {
   shp.set(file_shp);
   inventBut = new r_pick::TopenFileButton(this, "woodland", file_shp, shp);
   inventBut->withclear = true;
-  inventBut->setCaption(os.wd("gb", "Choose National Forestry Inventory file (*.shp)"));
+  inventBut->setCaption(osText().wd("gb", "Choose National Forestry Inventory file (*.shp)"));
   inventBut->onResult = [this](void*) {
     if (TukData* uk = ukdata()) uk->setForest(inventBut->filename());
     updateBounds();
@@ -330,7 +334,7 @@ TGBwoodpage::TGBwoodpage(Tcontrol* owner) : TgbPageBase(owner) {
   };
   trackBut = new r_pick::TopenFileButton(this, "woodland", file_shp, shp);
   trackBut->withclear = true;
-  trackBut->setCaption(os.wd("gb", "Choose file containing forest roads (*.shp)"));
+  trackBut->setCaption(osText().wd("gb", "Choose file containing forest roads (*.shp)"));
   trackBut->onResult = [this](void*) {
     if (TukData* uk = ukdata()) uk->setForestRoads(trackBut->filename());
     updateBounds();
@@ -362,8 +366,8 @@ void TGBwoodpage::Resize() {
   TgbPageBase::Resize();
   xdivide = Width() - gbPicture().Width() - 40;
   if (!inventBut) return;
-  inventBut->setBounds(os.gp(4), os.gp(4));
-  trackBut->setBounds(os.gp(4), inventBut->Top() + os.gp(44));
+  inventBut->setBounds(osScreen().gp(4), osScreen().gp(4));
+  trackBut->setBounds(osScreen().gp(4), inventBut->Top() + osScreen().gp(44));
 }
 
 void TGBwoodpage::Paint(Tcanvas& c) {
@@ -375,19 +379,20 @@ void TGBwoodpage::Paint(Tcanvas& c) {
   auto has = [](const TgbBox& b) { return b.x2 > b.x1 || b.y2 > b.y1; };
   paintPicture(c, has(forest) ? std::vector<TgbBox>{forest} : std::vector<TgbBox>{}, 0x008000, 2);
   if (has(roads)) paintPicture(c, {roads}, 0x0000FF, 2, false);
-  const int32_t room = xdivide - os.gp(8);
+  const int32_t room = xdivide - osScreen().gp(8);
   TukData* uk = ukdata();
   if (uk) {
-    paintBlue(c, uk->forestry(), os.gp(4), inventBut->Top() + inventBut->Height() + os.gp(2), room,
-              0x008000);
-    paintBlue(c, uk->forestRoads(), os.gp(4), trackBut->Top() + trackBut->Height() + os.gp(2), room,
-              0x0000FF);
+    paintBlue(c, uk->forestry(), osScreen().gp(4),
+              inventBut->Top() + inventBut->Height() + osScreen().gp(2), room, 0x008000);
+    paintBlue(c, uk->forestRoads(), osScreen().gp(4),
+              trackBut->Top() + trackBut->Height() + osScreen().gp(2), room, 0x0000FF);
   }
   c.Font.Color = clBlack;
-  const int32_t ty = trackBut->Top() + trackBut->Height() + os.gp(25);
-  paintText(c, kWoodText, os.gp(4), ty, room);
-  const int32_t ly = ty + ww->height() + os.gp(6);
-  if (lab->Visible() && lab->Top() != ly) lab->SetBounds(os.gp(4), ly, lab->Width(), lab->Height());
+  const int32_t ty = trackBut->Top() + trackBut->Height() + osScreen().gp(25);
+  paintText(c, kWoodText, osScreen().gp(4), ty, room);
+  const int32_t ly = ty + ww->height() + osScreen().gp(6);
+  if (lab->Visible() && lab->Top() != ly)
+    lab->SetBounds(osScreen().gp(4), ly, lab->Width(), lab->Height());
 }
 
 } // namespace korvane

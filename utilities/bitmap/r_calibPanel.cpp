@@ -22,6 +22,12 @@
 #include "ui/controls/r_edit_hint.h"
 #include "ui/frame/r_pick.h"
 #include "view/r_viewPanel.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -29,13 +35,13 @@ namespace {
 
 double numberCP(const Tedit* e) {
   double d = 0;
-  if (!e || !os.StrToDouble(e->text(), d) || !std::isfinite(d)) return 0;
+  if (!e || !osNumbers().StrToDouble(e->text(), d) || !std::isfinite(d)) return 0;
   return d;
 }
 
 bool isNumberCP(const Tedit* e) {
   double d = 0;
-  return e && os.StrToDouble(e->text(), d) && std::isfinite(d);
+  return e && osNumbers().StrToDouble(e->text(), d) && std::isfinite(d);
 }
 
 Tbutton* buttonCP(TZQcontrol* owner, const std::string& caption,
@@ -51,12 +57,12 @@ Tbutton* buttonCP(TZQcontrol* owner, const std::string& caption,
 bool calibrateFile(const std::string& filename, int32_t width, int32_t height, double x1, double y1,
                    double mp, std::string& why) {
   if (!MakeWorldFile(filename, width, height, x1, y1, mp)) {
-    why = os.wd("utility", "could not write the world file of") + " " + filename + ": " +
+    why = osText().wd("utility", "could not write the world file of") + " " + filename + ": " +
           imageFileError();
     return false;
   }
   if (!ZQcalibrate(filename, width, height, x1, y1 + height * mp, mp)) {
-    why = os.wd("utility", "could not calibrate") + " " + filename + ": " + imageFileError();
+    why = osText().wd("utility", "could not calibrate") + " " + filename + ": " + imageFileError();
     return false;
   }
   imageManGet().AmendCalibration(filename, width, height, x1, y1, mp);
@@ -71,7 +77,7 @@ bool imagePixelSize(const std::string& filename, int32_t& width, int32_t& height
     return width > 0 && height > 0;
   }
   bool ok = false;
-  switch (os.getFileType(filename)) {
+  switch (osFileTypes().getFileType(filename)) {
   case file_bmp:
     ok = GetBmpSize(filename, width, height);
     break;
@@ -92,7 +98,7 @@ TdetailPanel::TdetailPanel(Tcontrol* owner)
     : TZQcontrol(owner), bm(std::make_unique<Tbitmap>(1, 1, pf24bit)),
       vw(std::make_unique<Tview>()) {
   sethand(true);
-  SetBounds(0, 0, os.gp(200), os.gp(200));
+  SetBounds(0, 0, osScreen().gp(200), osScreen().gp(200));
   onResize = [this](Tcontrol&) { doResize(); };
   onMouseDown = [this](Tcontrol&, TMouseButton, TShiftState, int32_t x, int32_t y) {
     dragging = true;
@@ -137,7 +143,7 @@ void TdetailPanel::setCentre(double x, double y) {
 void TdetailPanel::redraw() {
   doResize();
   Tcanvas& c = bm->Canvas();
-  os.NullFill(c, TRect{0, 0, bm->Width(), bm->Height()});
+  osCanvas().NullFill(c, TRect{0, 0, bm->Width(), bm->Height()});
   if (fio) {
     // Single pixels show as crisp blocks: no smoothing for this draw.
     TwicBase& base = wicBaseGet();
@@ -183,12 +189,13 @@ void TdetailPanel::Paint(Tcanvas& canvas) {
 // ---------------------------------------------------------------------------
 TcalibPanel::TcalibPanel(Tcontrol* owner) : TZQcontrol(owner) {
   SetColor(TColorRef(0xC8FFC8));
-  SetBounds(0, 0, os.gp(220), os.gp(200));
+  SetBounds(0, 0, osScreen().gp(220), osScreen().gp(200));
   dp = new TdetailPanel(this);
   dp->onChange = [this](void*) { doClick(dp); };
-  finishBut =
-      buttonCP(this, os.wd("general", "Finish calibration"), [this](void*) { doClick(finishBut); });
-  cancelBut = buttonCP(this, os.wd("utility", "Cancel"), [this](void*) { doClick(cancelBut); });
+  finishBut = buttonCP(this, osText().wd("general", "Finish calibration"),
+                       [this](void*) { doClick(finishBut); });
+  cancelBut =
+      buttonCP(this, osText().wd("utility", "Cancel"), [this](void*) { doClick(cancelBut); });
 }
 
 TcalibPanel::~TcalibPanel() = default;
@@ -224,7 +231,7 @@ void TcalibPanel::setOption(int32_t value) {
   }
   foption = value;
   fstage = 0;
-  SetBounds(Left(), Top(), Width(), os.gp((value == ubit_calib_scale ? 104 : 80) + 228));
+  SetBounds(Left(), Top(), Width(), osScreen().gp((value == ubit_calib_scale ? 104 : 80) + 228));
   doResize();
 }
 
@@ -239,7 +246,7 @@ void TcalibPanel::update() {
   const TcalPoint& p = cp[fstage];
   auto show = [](Tedit* e, double v, bool visible) {
     if (!e) return;
-    e->setText(os.DoubleToStr(v, 2));
+    e->setText(osNumbers().DoubleToStr(v, 2));
     e->SetVisible(visible);
   };
   if (foption == ubit_calib_two || foption == ubit_calib_four) {
@@ -249,13 +256,13 @@ void TcalibPanel::update() {
     show(xedit, cp[0].targetx, fstage == 0);
     show(yedit, cp[0].targety, fstage == 0);
     if (distEdit) {
-      distEdit->setText(os.DoubleToStr(distance, 2));
+      distEdit->setText(osNumbers().DoubleToStr(distance, 2));
       distEdit->SetVisible(fstage != 0);
     }
   } else if (foption == ubit_calib_scale) {
     show(xedit, cp[0].targetx, true);
     show(yedit, cp[0].targety, true);
-    if (distEdit) distEdit->setText(os.DoubleToString(scale, 2));
+    if (distEdit) distEdit->setText(osNumbers().DoubleToString(scale, 2));
   }
   const TcalPoint& centre = foption == ubit_calib_scale ? cp[0] : p;
   if (dp) dp->setCentre(centre.imagex, centre.imagey);
@@ -268,8 +275,8 @@ void TcalibPanel::doClick(void* sender) {
     TcalPoint& p = cp[fstage];
     p.imagex = p.targetx = dp->newx;
     p.imagey = p.targety = dp->newy;
-    if (xedit) xedit->setText(os.DoubleToStr(p.targetx, 2));
-    if (yedit) yedit->setText(os.DoubleToStr(p.targety, 2));
+    if (xedit) xedit->setText(osNumbers().DoubleToStr(p.targetx, 2));
+    if (yedit) yedit->setText(osNumbers().DoubleToStr(p.targety, 2));
     if (viewBm) viewBm->screenXY(p.imagex, p.imagey, p.column, p.row);
     log("point " + std::to_string(fstage) + " at pixel " + std::to_string(p.column) + ", " +
         std::to_string(p.row));
@@ -303,8 +310,8 @@ void TcalibPanel::doClick(void* sender) {
   if (sender == finishBut) {
     if (foption == ubit_calib_two || foption == ubit_calib_four) {
       Tpick pick(this);
-      pick.defaultPrefix = os.ExtractFilePrefix(filename) + "_calibrated";
-      const int32_t type = os.getFileType(filename);
+      pick.defaultPrefix = osFiles().ExtractFilePrefix(filename) + "_calibrated";
+      const int32_t type = osFileTypes().getFileType(filename);
       if (!pick.Save(screenx, screeny, "raster", type) || pick.filename().empty()) return;
       if (saveAs(pick.filename())) {
         done();
@@ -332,15 +339,15 @@ bool TcalibPanel::scaleAB(double ground, const char* groundCause, double& mp) {
   Ttrig trig;
   const double p = trig.getdistance(cp[0].column, cp[0].row, cp[1].column, cp[1].row);
   if (!dp || !dp->io()) {
-    message(os.wd("utility", "the image is not open"));
+    message(osText().wd("utility", "the image is not open"));
     return false;
   }
   if (!(p > 0)) {
-    message(os.wd("utility", "Points A and B lie on one pixel: place B on another pixel"));
+    message(osText().wd("utility", "Points A and B lie on one pixel: place B on another pixel"));
     return false;
   }
   if (!(ground > 0) || !std::isfinite(ground)) {
-    message(os.wd("utility", groundCause));
+    message(osText().wd("utility", groundCause));
     return false;
   }
   mp = ground / p;
@@ -350,11 +357,11 @@ bool TcalibPanel::scaleAB(double ground, const char* groundCause, double& mp) {
 bool TcalibPanel::wholeImage(std::unique_ptr<Tbitmap>& bm) {
   TimageOb* io = dp ? dp->io() : nullptr;
   if (!io) {
-    message(os.wd("utility", "the image is not open"));
+    message(osText().wd("utility", "the image is not open"));
     return false;
   }
   if (!imageManGet().getAsBM(bm, *io) || !bm) {
-    message(os.wd("utility", "the image cannot be read") + ": " + io->filename);
+    message(osText().wd("utility", "the image cannot be read") + ": " + io->filename);
     return false;
   }
   return true;
@@ -366,8 +373,8 @@ bool TcalibPanel::calibrateInPlace() {
   const TimageOb* io = dp->io();
   const double leftx = cp[0].targetx - cp[0].column * mp;
   const double bottomy = cp[0].targety - (io->height - cp[0].row) * mp;
-  log("distance calibration: mp " + os.DoubleToStr(mp, 6) + ", left " + os.DoubleToStr(leftx, 3) +
-      ", bottom " + os.DoubleToStr(bottomy, 3));
+  log("distance calibration: mp " + osNumbers().DoubleToStr(mp, 6) + ", left " +
+      osNumbers().DoubleToStr(leftx, 3) + ", bottom " + osNumbers().DoubleToStr(bottomy, 3));
   std::string why;
   if (!calibrateFile(filename, io->width, io->height, leftx, bottomy, mp, why)) {
     message(why);
@@ -429,13 +436,20 @@ void TcalibPanel::Resize() {
 void TcalibPanel::doResize() {
   if (!finishBut) return;
   const int32_t w = ClientWidth(), h = ClientHeight();
-  if (xedit) xedit->SetBounds(os.gp(100), os.gp(24), os.gp(80), os.gp(20));
-  if (distEdit) distEdit->SetBounds(os.gp(100), os.gp(24), os.gp(80), os.gp(20));
-  if (yedit) yedit->SetBounds(os.gp(100), os.gp(48), os.gp(80), os.gp(20));
-  if (dp) dp->SetBounds((w - os.gp(200)) / 2, os.gp(72), os.gp(200), os.gp(200));
-  cancelBut->SetBounds(os.gp(4), h - os.gp(24), os.gp(60), os.gp(20));
-  const int32_t fw = os.gp(120);
-  finishBut->SetBounds(w - os.gp(4) - fw, h - os.gp(24), fw, os.gp(20));
+  if (xedit)
+    xedit->SetBounds(osScreen().gp(100), osScreen().gp(24), osScreen().gp(80), osScreen().gp(20));
+  if (distEdit)
+    distEdit->SetBounds(osScreen().gp(100), osScreen().gp(24), osScreen().gp(80),
+                        osScreen().gp(20));
+  if (yedit)
+    yedit->SetBounds(osScreen().gp(100), osScreen().gp(48), osScreen().gp(80), osScreen().gp(20));
+  if (dp)
+    dp->SetBounds((w - osScreen().gp(200)) / 2, osScreen().gp(72), osScreen().gp(200),
+                  osScreen().gp(200));
+  cancelBut->SetBounds(osScreen().gp(4), h - osScreen().gp(24), osScreen().gp(60),
+                       osScreen().gp(20));
+  const int32_t fw = osScreen().gp(120);
+  finishBut->SetBounds(w - osScreen().gp(4) - fw, h - osScreen().gp(24), fw, osScreen().gp(20));
 }
 
 void TcalibPanel::Paint(Tcanvas& canvas) {
@@ -453,32 +467,33 @@ void TcalibPanel::Paint(Tcanvas& canvas) {
     }
   if (distEdit && distEdit->Visible()) {
     if (foption == ubit_calib_distance) {
-      fontman->CaptionL(canvas, distEdit, os.wd("utility", "distance to A") + " =");
+      fontman->CaptionL(canvas, distEdit, osText().wd("utility", "distance to A") + " =");
       fontman->CaptionR(canvas, distEdit, "m");
     } else {
-      fontman->CaptionL(canvas, distEdit, os.wd("utility", "scale") + " 1:");
+      fontman->CaptionL(canvas, distEdit, osText().wd("utility", "scale") + " 1:");
     }
   }
   canvas.Font.Color = clRed;
   canvas.Brush.Style = bsClear;
-  std::string head = os.wd("utility", "Reference point");
+  std::string head = osText().wd("utility", "Reference point");
   if (foption != ubit_calib_scale) head += std::string(" ") + char('A' + fstage);
-  canvas.TextOut(os.gp(8), os.gp(8), head);
+  canvas.TextOut(osScreen().gp(8), osScreen().gp(8), head);
 }
 
 // ---------------------------------------------------------------------------
 TcalibOptions::TcalibOptions(Tcontrol* owner) : TZQcontrol(owner) {
   SetColor(TColorRef(appState().dlgColour));
-  SetBounds(0, 0, os.gp(300), os.gp(120));
+  SetBounds(0, 0, osScreen().gp(300), osScreen().gp(120));
   auto edit = [this]() {
     auto* e = new Tedit(this);
     e->onChange = [this, e](void*) { doClick(e); };
     return e;
   };
   x1edit = edit(), x2edit = edit(), y1edit = edit();
-  finishBut =
-      buttonCP(this, os.wd("utility", "Finish calibration"), [this](void*) { doClick(finishBut); });
-  cancelBut = buttonCP(this, os.wd("utility", "Cancel"), [this](void*) { doClick(cancelBut); });
+  finishBut = buttonCP(this, osText().wd("utility", "Finish calibration"),
+                       [this](void*) { doClick(finishBut); });
+  cancelBut =
+      buttonCP(this, osText().wd("utility", "Cancel"), [this](void*) { doClick(cancelBut); });
   doResize();
 }
 
@@ -513,11 +528,11 @@ bool TcalibOptions::finish() {
   x1 = numberCP(x1edit), x2 = numberCP(x2edit), y1 = numberCP(y1edit);
   int32_t w = 0, h = 0;
   if (!(x2 > x1)) {
-    message(os.wd("utility", "right X must be greater than left X"));
+    message(osText().wd("utility", "right X must be greater than left X"));
     return false;
   }
   if (!imagePixelSize(filename, w, h)) {
-    message(os.wd("utility", "the size of the image cannot be read") + ": " + filename);
+    message(osText().wd("utility", "the size of the image cannot be read") + ": " + filename);
     return false;
   }
   const double mp = (x2 - x1) / w;
@@ -526,7 +541,7 @@ bool TcalibOptions::finish() {
     message(why);
     return false;
   }
-  log("known extent: " + filename + " mp " + os.DoubleToStr(mp, 6));
+  log("known extent: " + filename + " mp " + osNumbers().DoubleToStr(mp, 6));
   return true;
 }
 
@@ -539,10 +554,14 @@ void TcalibOptions::doResize() {
   if (!cancelBut) return;
   const int32_t tops[3] = {4, 28, 52};
   Tedit* eds[3] = {x1edit, x2edit, y1edit};
-  for (int i = 0; i < 3; ++i) eds[i]->SetBounds(os.gp(120), os.gp(tops[i]), os.gp(80), os.gp(20));
+  for (int i = 0; i < 3; ++i)
+    eds[i]->SetBounds(osScreen().gp(120), osScreen().gp(tops[i]), osScreen().gp(80),
+                      osScreen().gp(20));
   const int32_t h = ClientHeight(), w = ClientWidth();
-  cancelBut->SetBounds(os.gp(4), h - os.gp(24), os.gp(60), os.gp(20));
-  finishBut->SetBounds(w - os.gp(4) - os.gp(120), h - os.gp(24), os.gp(120), os.gp(20));
+  cancelBut->SetBounds(osScreen().gp(4), h - osScreen().gp(24), osScreen().gp(60),
+                       osScreen().gp(20));
+  finishBut->SetBounds(w - osScreen().gp(4) - osScreen().gp(120), h - osScreen().gp(24),
+                       osScreen().gp(120), osScreen().gp(20));
 }
 
 void TcalibOptions::Paint(Tcanvas& canvas) {
@@ -553,7 +572,7 @@ void TcalibOptions::Paint(Tcanvas& canvas) {
   const char* caps[3] = {"left X", "right X", "bottom Y"};
   Tedit* eds[3] = {x1edit, x2edit, y1edit};
   for (int i = 0; i < 3; ++i) {
-    fontman->CaptionL(canvas, eds[i], os.wd("utility", caps[i]) + " =");
+    fontman->CaptionL(canvas, eds[i], osText().wd("utility", caps[i]) + " =");
     fontman->CaptionR(canvas, eds[i], "m");
   }
 }

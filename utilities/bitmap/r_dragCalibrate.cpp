@@ -29,6 +29,10 @@
 #include "utilities/bitmap/r_bmOperations.h"
 #include "utilities/bitmap/r_bmTriangle.h"
 #include "view/r_viewPanel.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -88,7 +92,8 @@ TdragCalibrate::TdragCalibrate(Tcontrol* owner) : TZQcontrol(owner) {
   };
   plusBut = faceButtonDC(this, "+", 1, [this](void*) { doClick(plusBut); });
   minusBut = faceButtonDC(this, "-", 12, [this](void*) { doClick(minusBut); });
-  saveBut = saveButtonDC(this, os.wd("general", "Save as"), [this](void*) { doClick(saveBut); });
+  saveBut =
+      saveButtonDC(this, osText().wd("general", "Save as"), [this](void*) { doClick(saveBut); });
   view().setbm(basebm.get());
   view().win = panel;
   initView();
@@ -131,7 +136,8 @@ void TdragCalibrate::setDra(const std::string& filename) {
     bool usable = fg->count() > 0 && fg->x2 >= fg->x1 && fg->y2 >= fg->y1;
     for (double v : b) usable = usable && std::isfinite(v) && std::fabs(v) < kFarDC;
     if (!usable) {
-      message(os.wd("utility", "the reference drawing has no usable extent") + ": " + filename);
+      message(osText().wd("utility", "the reference drawing has no usable extent") + ": " +
+              filename);
       fg = std::make_unique<TgobArray>();
     }
   }
@@ -145,7 +151,7 @@ bool TdragCalibrate::setName(const std::string& filename) {
   fname.clear();
   auto w = std::make_unique<Twic>(filename);
   if (w->width() <= 0 || w->height() <= 0) {
-    message(os.wd("utility", "the image cannot be read") + ": " + filename);
+    message(osText().wd("utility", "the image cannot be read") + ": " + filename);
     initView();
     return false;
   }
@@ -285,7 +291,7 @@ void TdragCalibrate::doDraw(Tview* pv) {
   c.MoveTo(nearestDC(cxi - r * co), nearestDC(cyi - r * s));
   c.LineTo(nearestDC(cxi + r * co), nearestDC(cyi + r * s));
   for (const auto& [text, dy] : {std::pair<std::string, int32_t>{"reference", 10}, {"point", 22}}) {
-    const std::string t = os.wd("general", text);
+    const std::string t = osText().wd("general", text);
     fontman->TopTextOut(c, cxi - c.TextWidth(t) / 2, cyi + dy, t, 0x00FFFF, 3);
   }
   if (!dragging || hit == 5) {
@@ -298,7 +304,7 @@ void TdragCalibrate::doDraw(Tview* pv) {
     c.Pen.Width = 3;
     c.Brush.Style = bsClear;
     c.Rectangle(b.left, b.top, b.right, b.bottom);
-    const std::string d = os.wd("general", "drag");
+    const std::string d = osText().wd("general", "drag");
     c.Brush.Style = bsClear;
     c.TextOut((b.left + b.right - c.TextWidth(d)) / 2, (b.top + b.bottom - c.TextHeight(d)) / 2, d);
     c.Pen.Width = 1;
@@ -332,7 +338,7 @@ void TdragCalibrate::doMouseMove() {
       }
     }
     panel->SetCursor(cursor);
-    panel->SetHint(hint.empty() ? std::string() : os.wd("general", hint));
+    panel->SetHint(hint.empty() ? std::string() : osText().wd("general", hint));
     panel->SetShowHint(!hint.empty());
   } else if (hit == 0) {
     dragx = x - downx;
@@ -390,7 +396,8 @@ void TdragCalibrate::doMouseUp() {
     } else if (Thitrec* h = fg->hits().getitem(0)) {
       x0 = h->x;
       y0 = h->y;
-      log("reference point set at " + os.DoubleToStr(x0, 3) + " " + os.DoubleToStr(y0, 3));
+      log("reference point set at " + osNumbers().DoubleToStr(x0, 3) + " " +
+          osNumbers().DoubleToStr(y0, 3));
     }
     needsRedraw = true;
   } else {
@@ -412,11 +419,12 @@ void TdragCalibrate::logPlaces() {
       std::to_string(o.y + (dragBox.top + dragBox.bottom) / 2) + ", radius " +
       std::to_string(radiusi) + ", panel at screen " + std::to_string(o.x) + " " +
       std::to_string(o.y) + " size " + std::to_string(panel->Width()) + " " +
-      std::to_string(panel->Height()) + ", px " + os.DoubleToStr(px, 3) + " py " +
-      os.DoubleToStr(py, 3) + " width " + std::to_string(imageWid) + " rotation " +
-      os.DoubleToStr(rotation, 4) + " mp " + os.DoubleToStr(view().mp(), 6) + " centre " +
-      os.DoubleToStr(view().centrex, 3) + " " + os.DoubleToStr(view().centrey, 3) + " x0 " +
-      os.DoubleToStr(x0, 3) + " y0 " + os.DoubleToStr(y0, 3));
+      std::to_string(panel->Height()) + ", px " + osNumbers().DoubleToStr(px, 3) + " py " +
+      osNumbers().DoubleToStr(py, 3) + " width " + std::to_string(imageWid) + " rotation " +
+      osNumbers().DoubleToStr(rotation, 4) + " mp " + osNumbers().DoubleToStr(view().mp(), 6) +
+      " centre " + osNumbers().DoubleToStr(view().centrex, 3) + " " +
+      osNumbers().DoubleToStr(view().centrey, 3) + " x0 " + osNumbers().DoubleToStr(x0, 3) +
+      " y0 " + osNumbers().DoubleToStr(y0, 3));
 }
 
 void TdragCalibrate::zoomIn() {
@@ -498,7 +506,7 @@ void TdragCalibrate::applyWheel() {
   v.cursorx = v.width() / 2;
   v.cursory = v.height() / 2;
   v.shiftState = 0;
-  log("wheel zoom to scale " + os.DoubleToStr(v.scale(), 3));
+  log("wheel zoom to scale " + osNumbers().DoubleToStr(v.scale(), 3));
   logPlaces();
 }
 
@@ -514,11 +522,12 @@ bool TdragCalibrate::saveChosen(const std::string& filename) {
 bool TdragCalibrate::SaveAs(const std::string& filename, std::string& why) {
   setproc("SaveAs");
   if (!hasImage()) {
-    why = os.wd("utility", "there is no image to save");
+    why = osText().wd("utility", "there is no image to save");
     return false;
   }
   if (!isCalibratedImageName(filename)) {
-    why = "\"" + filename + "\" " + os.wd("utility", "is not the name of a BMP, TIFF or JPEG file");
+    why = "\"" + filename + "\" " +
+          osText().wd("utility", "is not the name of a BMP, TIFF or JPEG file");
     return false;
   }
   std::error_code ec1, ec2;
@@ -526,7 +535,7 @@ bool TdragCalibrate::SaveAs(const std::string& filename, std::string& why) {
           std::filesystem::weakly_canonical(fname, ec2) &&
       !ec1 && !ec2) {
     why = "\"" + filename + "\" " +
-          os.wd("utility", "is the image being fitted: choose another name");
+          osText().wd("utility", "is the image being fitted: choose another name");
     return false;
   }
   Tview& v = view();
@@ -539,7 +548,7 @@ bool TdragCalibrate::SaveAs(const std::string& filename, std::string& why) {
   bool finite = std::isfinite(mp) && mp > 0;
   for (double d : {lx, hx, ly, hy}) finite = finite && std::isfinite(d) && std::fabs(d) < kFarDC;
   if (!finite) {
-    why = os.wd("utility", "the fitted image has no usable pixel size");
+    why = osText().wd("utility", "the fitted image has no usable pixel size");
     return false;
   }
   const double w = std::nearbyint((hx - lx) / mp) + 4, h = std::nearbyint((hy - ly) / mp) + 4;
@@ -569,11 +578,11 @@ bool TdragCalibrate::SaveAs(const std::string& filename, std::string& why) {
   bt->draft = keepDraft;
   TbitMan& man = getBitman();
   if (!man.savetofile(out.Dib(), filename, tv.leftx(), tv.bottomy(), mp, false)) {
-    why = os.wd("utility", "cannot write") + " \"" + filename + "\": " + man.err();
+    why = osText().wd("utility", "cannot write") + " \"" + filename + "\": " + man.err();
     return false;
   }
   log("fitted image " + std::to_string(int32_t(w)) + " x " + std::to_string(int32_t(h)) +
-      " saved to " + filename + " at " + os.DoubleToStr(mp, 6) + " m a pixel");
+      " saved to " + filename + " at " + osNumbers().DoubleToStr(mp, 6) + " m a pixel");
   return true;
 }
 
@@ -584,9 +593,9 @@ void TdragCalibrate::Resize() {
   gBm->SetSize(w, h);
   panel->SetBounds(0, 0, w, h);
   view().box = TRect{0, 0, w, h};
-  plusBut->setBounds(os.gp(4), os.gp(4), os.gp(20), os.gp(20));
-  minusBut->setBounds(os.gp(26), os.gp(4), os.gp(20), os.gp(20));
-  saveBut->setBounds(os.gp(48), os.gp(4));
+  plusBut->setBounds(osScreen().gp(4), osScreen().gp(4), osScreen().gp(20), osScreen().gp(20));
+  minusBut->setBounds(osScreen().gp(26), osScreen().gp(4), osScreen().gp(20), osScreen().gp(20));
+  saveBut->setBounds(osScreen().gp(48), osScreen().gp(4));
   // A drawing or image chosen before the view had a size is fitted now.
   if (!(view().mp() > 0)) {
     initView();
@@ -609,15 +618,15 @@ TcalibControl::TcalibControl(Tcontrol* owner) : TZQcontrol(owner) {
       yo(text);
   };
   vecBut = new r_pick::TopenFileButton(this, "vector", file_dra, typesDC({file_dra, file_shp}));
-  vecBut->setCaption(os.wd("general", "Choose reference vector file"));
+  vecBut->setCaption(osText().wd("general", "Choose reference vector file"));
   vecBut->onResult = [this](void*) { doClick(vecBut); };
   bmBut = new r_pick::TopenFileButton(this, "image", file_tif,
                                       typesDC({file_bmp, file_tif, file_jpeg}));
-  bmBut->setCaption(os.wd("general", "Choose image file"));
+  bmBut->setCaption(osText().wd("general", "Choose image file"));
   bmBut->onResult = [this](void*) { doClick(bmBut); };
   plusBut = faceButtonDC(this, "+", 1, [this](void*) { doClick(plusBut); });
   minusBut = faceButtonDC(this, "-", 12, [this](void*) { doClick(minusBut); });
-  saveBut = saveButtonDC(this, os.wd("general", "Save calibrated image as"),
+  saveBut = saveButtonDC(this, osText().wd("general", "Save calibrated image as"),
                          [this](void*) { doClick(saveBut); });
   opacityBox = new TsliderLite(this);
   opacityBox->units = "%";
@@ -638,7 +647,7 @@ TcalibControl::~TcalibControl() {
 
 TRect TcalibControl::coordArea() const {
   const int32_t top = saveBut->Top();
-  return TRect{std::max(0, ClientWidth() - os.gp(200)), top, ClientWidth(),
+  return TRect{std::max(0, ClientWidth() - osScreen().gp(200)), top, ClientWidth(),
                top + saveBut->Height()};
 }
 
@@ -685,13 +694,13 @@ void TcalibControl::Paint(Tcanvas& c) {
   c.Brush.Color = TColorRef(appState().dlgColour);
   c.FillRect(TRect{0, 0, ClientWidth(), dg->Top()});
   c.Font.Color = clBlack;
-  const std::string op = os.wd("general", "opacity");
-  c.TextOut(opacityBox->Left() - c.TextWidth(op) - os.gp(4),
+  const std::string op = osText().wd("general", "opacity");
+  c.TextOut(opacityBox->Left() - c.TextWidth(op) - osScreen().gp(4),
             opacityBox->Top() + (opacityBox->Height() - c.TextHeight(op)) / 2, op);
   c.Font.Color = clBlue;
   auto nameAt = [&c](Tcontrol* b, const std::string& name) {
-    c.TextOut(b->Left() + b->Width() + os.gp(6), b->Top() + (b->Height() - c.TextHeight("A")) / 2,
-              name);
+    c.TextOut(b->Left() + b->Width() + osScreen().gp(6),
+              b->Top() + (b->Height() - c.TextHeight("A")) / 2, name);
   };
   nameAt(vecBut, dg->draFile());
   nameAt(bmBut, dg->imagefile());
@@ -699,10 +708,10 @@ void TcalibControl::Paint(Tcanvas& c) {
   const TRect a = coordArea();
   c.FillRect(a);
   if (!coordText.empty())
-    c.TextOut(a.right - os.gp(4) - c.TextWidth(coordText),
+    c.TextOut(a.right - osScreen().gp(4) - c.TextWidth(coordText),
               a.top + (a.bottom - a.top - c.TextHeight(coordText)) / 2, coordText);
   c.Pen.Color = clBlack;
-  os.drawCloseCross(c, closeBox);
+  osCanvas().drawCloseCross(c, closeBox);
   c.Pen.Color = TColorRef(0x808080);
   c.Pen.Style = psDot;
   c.MoveTo(0, dg->Top() - 1);
@@ -712,18 +721,19 @@ void TcalibControl::Paint(Tcanvas& c) {
 
 void TcalibControl::Resize() {
   TZQcontrol::Resize();
-  vecBut->setBounds(os.gp(4), os.gp(4));
-  bmBut->setBounds(os.gp(4), os.gp(28));
-  plusBut->setBounds(os.gp(4), os.gp(52), os.gp(20), os.gp(20));
-  minusBut->setBounds(os.gp(26), os.gp(52), os.gp(20), os.gp(20));
-  opacityBox->SetBounds(os.gp(106), os.gp(56), os.gp(160), os.gp(12));
-  saveBut->setBounds(os.gp(270), os.gp(52));
-  const int32_t top = os.gp(76);
+  vecBut->setBounds(osScreen().gp(4), osScreen().gp(4));
+  bmBut->setBounds(osScreen().gp(4), osScreen().gp(28));
+  plusBut->setBounds(osScreen().gp(4), osScreen().gp(52), osScreen().gp(20), osScreen().gp(20));
+  minusBut->setBounds(osScreen().gp(26), osScreen().gp(52), osScreen().gp(20), osScreen().gp(20));
+  opacityBox->SetBounds(osScreen().gp(106), osScreen().gp(56), osScreen().gp(160),
+                        osScreen().gp(12));
+  saveBut->setBounds(osScreen().gp(270), osScreen().gp(52));
+  const int32_t top = osScreen().gp(76);
   dg->SetBounds(0, top, ClientWidth(), std::max(1, ClientHeight() - top));
   dg->plusBut->Hide();
   dg->minusBut->Hide();
   dg->saveBut->Hide();
-  const int32_t s = os.gp(16);
+  const int32_t s = osScreen().gp(16);
   closeBox = TRect{ClientWidth() - s, 0, ClientWidth(), s};
   Invalidate();
 }

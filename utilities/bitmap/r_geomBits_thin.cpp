@@ -21,6 +21,7 @@
 #include "raster/r_bitMan.h"
 #include "topology/r_nodesLinks.h"
 #include "utilities/bitmap/r_geomBits.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -192,7 +193,7 @@ void Tr2v::progress(double fraction, const std::string& caption) {
   if (p == lastP) return;
   if (caption != lasts) {
     lasts = caption;
-    os.setstatus(caption.empty() ? std::string() : os.wd("actions", caption));
+    os.setstatus(caption.empty() ? std::string() : osText().wd("actions", caption));
   }
   lastP = p;
   setpercent(p);

@@ -19,6 +19,11 @@
 #include "ui/controls/r_edit_hint.h"
 #include "ui/frame/r_pick.h"
 #include "utilities/bitmap/r_bitmapPanel.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -30,16 +35,16 @@ constexpr int32_t kFormatsSO[3] = {file_tif, file_jpeg, file_bmp};
 
 TsizeOptions::TsizeOptions(Tcontrol* owner) : TZQcontrol(owner) {
   SetColor(TColorRef(appState().dlgColour));
-  SetBounds(0, 0, os.gp(400), os.gp(180));
+  SetBounds(0, 0, osScreen().gp(400), osScreen().gp(180));
   multedit = new Tedit(this);
-  multedit->setText(os.DoubleToStr(1, 4));
+  multedit->setText(osNumbers().DoubleToStr(1, 4));
   multedit->onChange = [this](void*) { doClick(multedit); };
   formatBox = new TlistBox(this);
-  for (int32_t t : kFormatsSO) formatBox->Add(os.fileDescription(t));
+  for (int32_t t : kFormatsSO) formatBox->Add(osFileTypes().fileDescription(t));
   formatBox->SetItemIndex(0);
   auto button = [this](const char* caption, bool enabled) {
     auto* b = new Tbutton(this);
-    b->setCaption(os.wd("general", caption));
+    b->setCaption(osText().wd("general", caption));
     b->setEnabled(enabled);
     b->onClick = [this, b](void*) { doClick(b); };
     return b;
@@ -84,7 +89,7 @@ int32_t TsizeOptions::format() const {
 }
 
 std::string TsizeOptions::targetFor(const std::string& source, const std::string& chosen) const {
-  const std::string ext = os.getEXT(format());
+  const std::string ext = osFileTypes().getEXT(format());
   const size_t slash = source.find_last_of('/');
   const std::string stem =
       imageStem(slash == std::string::npos ? source : source.substr(slash + 1));
@@ -120,7 +125,7 @@ bool TsizeOptions::resizeOne(const std::string& source, const std::string& targe
   }
   std::unique_ptr<Tbitmap> bm;
   ok = man.resize(bm, f, *ob) && bm;
-  if (!ok) why = "\"" + source + "\" could not be resized by " + os.DoubleToString(f, 4);
+  if (!ok) why = "\"" + source + "\" could not be resized by " + osNumbers().DoubleToString(f, 4);
   if (ok && !BMsave(*bm, target)) {
     why = "\"" + target + "\" could not be written";
     ok = false;
@@ -150,7 +155,7 @@ void TsizeOptions::doClick(void* sender) {
   if (!sender) return;
   if (sender == multedit) {
     double v = 0;
-    const bool number = os.StrToDouble(multedit->text(), v) && std::isfinite(v);
+    const bool number = osNumbers().StrToDouble(multedit->text(), v) && std::isfinite(v);
     // A single image from above 0.01 up to 5 (the image manager's range);
     // a batch only reduces.
     const bool single = !fname.empty();
@@ -161,7 +166,7 @@ void TsizeOptions::doClick(void* sender) {
   }
   if (sender == saveBut) {
     Tpick p(this);
-    p.defaultPrefix = os.ExtractFilePrefix(fname);
+    p.defaultPrefix = osFiles().ExtractFilePrefix(fname);
     if (!p.Save(ClientToScreen(TPoint{0, 0}).x, ClientToScreen(TPoint{0, 0}).y, "raster",
                 format()) ||
         p.filename().empty())
@@ -169,7 +174,7 @@ void TsizeOptions::doClick(void* sender) {
     std::string why;
     bool ok = false;
     {
-      Tprogress busy(os.wd("utility", "processing"));
+      Tprogress busy(osText().wd("utility", "processing"));
       ok = resizeOne(fname, targetFor(fname, p.filename()), why);
     }
     if (!ok) {
@@ -194,13 +199,13 @@ void TsizeOptions::doClick(void* sender) {
   if (sender == okBut) {
     std::vector<std::string> failed;
     {
-      Tprogress busy(os.wd("utility", "processing"));
+      Tprogress busy(osText().wd("utility", "processing"));
       failed = resizeAll();
     }
     if (failed.empty()) {
       done();
     } else {
-      std::string text = os.wd("utility", "These images could not be resized:");
+      std::string text = osText().wd("utility", "These images could not be resized:");
       for (const std::string& f : failed) text += "\n" + f;
       message(text);
     }
@@ -218,18 +223,21 @@ void TsizeOptions::Resize() {
 void TsizeOptions::doResize() {
   if (!cancelBut) return;
   const int32_t w = ClientWidth(), h = ClientHeight();
-  multedit->SetBounds(os.gp(180), os.gp(4), os.gp(80), os.gp(20));
-  formatBox->SetBounds(os.gp(8), os.gp(48), std::max(os.gp(40), w - os.gp(16)), os.gp(60));
-  const int32_t by = os.gp(48) + os.gp(60) + os.gp(4);
-  dirBut->SetBounds(os.gp(8), by, os.gp(160), os.gp(20));
-  saveBut->SetBounds(os.gp(8), by, os.gp(80), os.gp(20));
+  multedit->SetBounds(osScreen().gp(180), osScreen().gp(4), osScreen().gp(80), osScreen().gp(20));
+  formatBox->SetBounds(osScreen().gp(8), osScreen().gp(48),
+                       std::max(osScreen().gp(40), w - osScreen().gp(16)), osScreen().gp(60));
+  const int32_t by = osScreen().gp(48) + osScreen().gp(60) + osScreen().gp(4);
+  dirBut->SetBounds(osScreen().gp(8), by, osScreen().gp(160), osScreen().gp(20));
+  saveBut->SetBounds(osScreen().gp(8), by, osScreen().gp(80), osScreen().gp(20));
   const bool batch = okBut->Visible();
-  int32_t right = w - os.gp(batch ? 8 : 4);
+  int32_t right = w - osScreen().gp(batch ? 8 : 4);
   if (batch) {
-    okBut->SetBounds(right - os.gp(50), h - os.gp(24), os.gp(50), os.gp(20));
-    right -= os.gp(54);
+    okBut->SetBounds(right - osScreen().gp(50), h - osScreen().gp(24), osScreen().gp(50),
+                     osScreen().gp(20));
+    right -= osScreen().gp(54);
   }
-  cancelBut->SetBounds(right - os.gp(60), h - os.gp(24), os.gp(60), os.gp(20));
+  cancelBut->SetBounds(right - osScreen().gp(60), h - osScreen().gp(24), osScreen().gp(60),
+                       osScreen().gp(20));
 }
 
 void TsizeOptions::Paint(Tcanvas& canvas) {
@@ -237,12 +245,13 @@ void TsizeOptions::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.FillRect(ClientRect());
-  fontman->CaptionL(canvas, multedit, os.wd("utility", "multiply dimensions by"));
-  fontman->CaptionT(canvas, formatBox, os.wd("utility", "target file format"));
+  fontman->CaptionL(canvas, multedit, osText().wd("utility", "multiply dimensions by"));
+  fontman->CaptionT(canvas, formatBox, osText().wd("utility", "target file format"));
   if (dirBut->Visible()) {
     canvas.Font.Color = clBlue;
     canvas.Brush.Style = bsClear;
-    canvas.TextOut(os.gp(8), dirBut->Top() + dirBut->Height() + os.gp(4), targetdir);
+    canvas.TextOut(osScreen().gp(8), dirBut->Top() + dirBut->Height() + osScreen().gp(4),
+                   targetdir);
   }
 }
 

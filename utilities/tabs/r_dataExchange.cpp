@@ -13,6 +13,8 @@
 #include "ui/controls/r_edit_ask.h"
 #include "ui/controls/r_edit_combo.h"
 #include "utilities/tabs/r_dataPanel.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -42,7 +44,7 @@ constexpr TexchangeValue kExchangeValues[] = {
 };
 
 std::string exchangeCaption(const TexchangeValue& v) {
-  return v.code == col_id ? std::string(v.caption) : os.wd("data", v.caption);
+  return v.code == col_id ? std::string(v.caption) : osText().wd("data", v.caption);
 }
 
 std::string exchangeTrim(const std::string& s) {
@@ -154,7 +156,7 @@ int32_t dataUpdateField(TgobArray& g, Tdata& table, int32_t linkCode, int32_t li
 TdataExportOptions::TdataExportOptions(Tcontrol* owner) : TZQcontrol(owner) {
   withBackground = true;
   colour = appState().dlgColour;
-  SetBounds(Left(), Top(), os.gp(300), os.gp(300));
+  SetBounds(Left(), Top(), osScreen().gp(300), osScreen().gp(300));
   intBox = new TcomboBox(this);
   intBox->onSelect = [this](TComboBox&) { doClick(intBox); };
   linkBox = new TcomboBox(this);
@@ -164,13 +166,13 @@ TdataExportOptions::TdataExportOptions(Tcontrol* owner) : TZQcontrol(owner) {
   intFieldBox = new TlistBox(this);
   intFieldBox->onMouseUp2 = [this](void*) { doClick(intFieldBox); };
   executeBut = new Tbutton(this);
-  executeBut->setCaption(os.wd("utility", "Apply"));
+  executeBut->setCaption(osText().wd("utility", "Apply"));
   executeBut->onClick = [this](void*) { doClick(executeBut); };
   allBut = new Tbutton(this);
-  allBut->setCaption(os.wd("utility", "Select all"));
+  allBut->setCaption(osText().wd("utility", "Select all"));
   allBut->onClick = [this](void*) { doClick(allBut); };
   noneBut = new Tbutton(this);
-  noneBut->setCaption(os.wd("utility", "De-select all"));
+  noneBut->setCaption(osText().wd("utility", "De-select all"));
   noneBut->onClick = [this](void*) { doClick(noneBut); };
   ask = [this](const std::string& q) { return AreYouSure(executeBut, q); };
   report = [](const std::string& text) { yo(text); };
@@ -185,7 +187,8 @@ void TdataExportOptions::setOption(int32_t value) {
   intFieldBox->Clear();
   intBox->Clear();
   linkBox->Clear();
-  executeBut->setCaption(value == 3 ? os.wd("general", "Save as") : os.wd("utility", "Apply"));
+  executeBut->setCaption(value == 3 ? osText().wd("general", "Save as")
+                                    : osText().wd("utility", "Apply"));
   fieldBox->setcheckList(value != 2);
   fieldBox->SetMultiSelect(value != 2);
   intFieldBox->SetVisible(value == 2);
@@ -261,7 +264,8 @@ void TdataExportOptions::apply() {
     }
     if (!dataExistingColumns(*g, *data, cols).empty()) {
       Screen().SetCursor(crDefault);
-      ok = ask(os.wd("utility", "Where columns already exist data will be overwritten. Continue?"));
+      ok = ask(osText().wd("utility",
+                           "Where columns already exist data will be overwritten. Continue?"));
       if (!ok) return;
       Screen().SetCursor(crHourGlass);
     }
@@ -277,11 +281,11 @@ void TdataExportOptions::apply() {
         why);
     Screen().SetCursor(crDefault);
     if (!written) {
-      report(os.wd("utility", "The drawing was not written") + ": " + why);
+      report(osText().wd("utility", "The drawing was not written") + ": " + why);
       return;
     }
-    lastResult = std::to_string(n) + " " + os.wd("utility", "objects took values; written to") +
-                 " " + draFile;
+    lastResult = std::to_string(n) + " " +
+                 osText().wd("utility", "objects took values; written to") + " " + draFile;
   } else {
     const int32_t attr = intFieldBox->getItemId();
     const int32_t field = fieldBox->ItemIndex() >= 0 ? fieldBox->getID(fieldBox->ItemIndex()) : -1;
@@ -293,10 +297,11 @@ void TdataExportOptions::apply() {
     const bool written = data->updateOriginal();
     Screen().SetCursor(crDefault);
     if (!written) {
-      report(os.wd("utility", "The table was not written") + ": " + data->err());
+      report(osText().wd("utility", "The table was not written") + ": " + data->err());
       return;
     }
-    lastResult = std::to_string(n) + " " + os.wd("utility", "cells written to") + " " + dataFile;
+    lastResult =
+        std::to_string(n) + " " + osText().wd("utility", "cells written to") + " " + dataFile;
   }
   log("data exchange: " + lastResult);
 }
@@ -319,23 +324,30 @@ bool TdataExportOptions::saveTo(const std::string& filename, std::string& why) {
 void TdataExportOptions::layout() {
   const int32_t W = Width();
   const int32_t half = W / 2;
-  intBox->SetBounds(half, os.gp(4), half - os.gp(4), os.gp(20));
-  linkBox->SetBounds(half, os.gp(28), half - os.gp(4), os.gp(20));
-  const int32_t top = foption == 3 ? os.gp(18) : foption == 2 ? os.gp(72) : os.gp(52);
+  intBox->SetBounds(half, osScreen().gp(4), half - osScreen().gp(4), osScreen().gp(20));
+  linkBox->SetBounds(half, osScreen().gp(28), half - osScreen().gp(4), osScreen().gp(20));
+  const int32_t top = foption == 3   ? osScreen().gp(18)
+                      : foption == 2 ? osScreen().gp(72)
+                                     : osScreen().gp(52);
   const auto listHeight = [](TlistBox* b) {
-    return std::min(os.gp(200), std::max(os.gp(18), b->Count() * os.gp(18) + os.gp(4)));
+    return std::min(osScreen().gp(200),
+                    std::max(osScreen().gp(18), b->Count() * osScreen().gp(18) + osScreen().gp(4)));
   };
   int32_t bottom = top + listHeight(fieldBox);
   if (foption == 2) {
-    intFieldBox->SetBounds(os.gp(4), top, half - os.gp(12), listHeight(intFieldBox));
+    intFieldBox->SetBounds(osScreen().gp(4), top, half - osScreen().gp(12),
+                           listHeight(intFieldBox));
     bottom = std::max(bottom, top + listHeight(intFieldBox));
   }
-  fieldBox->SetBounds(half, top, half - os.gp(4), listHeight(fieldBox));
-  const int32_t bw = os.gp(90);
-  allBut->SetBounds(half - bw - os.gp(4), top + listHeight(fieldBox) - os.gp(44), bw, os.gp(20));
-  noneBut->SetBounds(half - bw - os.gp(4), top + listHeight(fieldBox) - os.gp(20), bw, os.gp(20));
-  executeBut->SetBounds(W - os.gp(84), bottom + os.gp(4), os.gp(80), os.gp(20));
-  SetBounds(Left(), Top(), W, bottom + os.gp(28));
+  fieldBox->SetBounds(half, top, half - osScreen().gp(4), listHeight(fieldBox));
+  const int32_t bw = osScreen().gp(90);
+  allBut->SetBounds(half - bw - osScreen().gp(4), top + listHeight(fieldBox) - osScreen().gp(44),
+                    bw, osScreen().gp(20));
+  noneBut->SetBounds(half - bw - osScreen().gp(4), top + listHeight(fieldBox) - osScreen().gp(20),
+                     bw, osScreen().gp(20));
+  executeBut->SetBounds(W - osScreen().gp(84), bottom + osScreen().gp(4), osScreen().gp(80),
+                        osScreen().gp(20));
+  SetBounds(Left(), Top(), W, bottom + osScreen().gp(28));
 }
 
 void TdataExportOptions::Resize() {
@@ -344,25 +356,26 @@ void TdataExportOptions::Resize() {
 
 void TdataExportOptions::Paint(Tcanvas& canvas) {
   TZQcontrol::Paint(canvas);
-  canvas.Font.Name = os.ffontname;
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().ffontname;
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Brush.Style = bsClear;
   const auto captionLeft = [&](Tcontrol* c, const std::string& text) {
     if (!c->Visible()) return;
     canvas.Font.Color = TColor(c->Enabled() ? 0 : 0xC0C0C0);
-    canvas.TextOut(os.gp(4), c->Top() + os.gp(3), text);
+    canvas.TextOut(osScreen().gp(4), c->Top() + osScreen().gp(3), text);
   };
   if (foption == 1 || foption == 2) {
-    captionLeft(intBox, os.wd("data", "DRA link field"));
-    captionLeft(linkBox, os.wd("data", "data link field"));
+    captionLeft(intBox, osText().wd("data", "DRA link field"));
+    captionLeft(linkBox, osText().wd("data", "data link field"));
   }
   canvas.Font.Color = TColor(0);
-  if (foption == 1) canvas.TextOut(os.gp(4), fieldBox->Top(), os.wd("data", "fields to import"));
+  if (foption == 1)
+    canvas.TextOut(osScreen().gp(4), fieldBox->Top(), osText().wd("data", "fields to import"));
   if (foption == 2) {
-    canvas.TextOut(os.gp(4), intFieldBox->Top() - os.gp(16),
-                   os.wd("data", "use this DRA field") + "...");
-    canvas.TextOut(Width() / 2, fieldBox->Top() - os.gp(16),
-                   os.wd("data", "to update this data field"));
+    canvas.TextOut(osScreen().gp(4), intFieldBox->Top() - osScreen().gp(16),
+                   osText().wd("data", "use this DRA field") + "...");
+    canvas.TextOut(Width() / 2, fieldBox->Top() - osScreen().gp(16),
+                   osText().wd("data", "to update this data field"));
   }
 }
 

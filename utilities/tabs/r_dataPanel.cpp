@@ -26,6 +26,10 @@
 #include "utilities/tabs/r_dataExchange.h"
 #include "view/r_scrollStrip.h"
 #include "view/r_viewPanel.h"
+#include "foundation/r_os_filetypes.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -171,20 +175,22 @@ bool dataRemoveUserAttributes(const std::string& file, std::string& why) {
 
 TcolumnDlg::TcolumnDlg(Tcolumns& columns) {
   SetColor(appState().dlgColour);
-  title = os.wd("data", "Tick columns to keep");
+  title = osText().wd("data", "Tick columns to keep");
   withClose = true;
-  SetBounds(Left(), Top(), os.gp(300), os.gp(400));
+  SetBounds(Left(), Top(), osScreen().gp(300), osScreen().gp(400));
   listBox = new TlistBox(this);
   listBox->setcheckList(true);
   for (int32_t i = 0; i < columns.count(); ++i) {
     const int32_t k = listBox->add(columns.getName(i), columns.getitem(i)->fttype);
     listBox->SetSelected(k, true);
   }
-  listBox->SetBounds(os.gp(4), os.gp(24), Width() - os.gp(8), Height() - os.gp(52));
+  listBox->SetBounds(osScreen().gp(4), osScreen().gp(24), Width() - osScreen().gp(8),
+                     Height() - osScreen().gp(52));
   listBox->onMouseUp2 = [this](void*) { doClick(); };
   allBut = new Tbutton(this);
-  allBut->setCaption(os.wd("data", "De-select all"));
-  allBut->SetBounds(os.gp(4), Height() - os.gp(24), os.gp(90), os.gp(20));
+  allBut->setCaption(osText().wd("data", "De-select all"));
+  allBut->SetBounds(osScreen().gp(4), Height() - osScreen().gp(24), osScreen().gp(90),
+                    osScreen().gp(20));
   allBut->onClick = [this](void*) {
     bool any = false;
     for (int32_t i = 0; i < listBox->Count(); ++i) any = any || listBox->Selected(i);
@@ -193,7 +199,8 @@ TcolumnDlg::TcolumnDlg(Tcolumns& columns) {
   };
   okbut = new Tbutton(this);
   okbut->setCaption("OK");
-  okbut->SetBounds(Width() - os.gp(64), Height() - os.gp(24), os.gp(60), os.gp(20));
+  okbut->SetBounds(Width() - osScreen().gp(64), Height() - osScreen().gp(24), osScreen().gp(60),
+                   osScreen().gp(20));
   okbut->onClick = [this](void*) { SetModalResult(TModalResult(1)); };
   DefaultButton = okbut;
 }
@@ -208,26 +215,26 @@ std::vector<int32_t> TcolumnDlg::columnsToBeDeleted() const {
 void TcolumnDlg::doClick() {
   bool any = false;
   for (int32_t i = 0; i < listBox->Count(); ++i) any = any || listBox->Selected(i);
-  allBut->setCaption(os.wd("data", any ? "De-select all" : "Select all"));
+  allBut->setCaption(osText().wd("data", any ? "De-select all" : "Select all"));
   listBox->Invalidate();
 }
 
 // ---------------------------------------------------------------------------
 
 TdataPanel::TdataPanel(Tcontrol* owner) : Tsidemenu(owner) {
-  Tsidemenuitem* edit = add(os.wd("utility", "Edit data table"), dp_edit);
+  Tsidemenuitem* edit = add(osText().wd("utility", "Edit data table"), dp_edit);
   edit->helpString = "utilities-data|edit";
   edit->menu->topid = dp_edit;
-  Tsidemenuitem* close = add(os.wd("utility", "Close table"), dp_close);
+  Tsidemenuitem* close = add(osText().wd("utility", "Close table"), dp_close);
   close->bold = true;
   close->setEnabled(false);
-  add(os.wd("utility", "Clear filters"), dp_clear)->setEnabled(false);
-  add(os.wd("utility", "Update file"), dp_update)->setEnabled(false);
-  Tsidemenuitem* exp = add(os.wd("utility", "Export as"), dp_export);
+  add(osText().wd("utility", "Clear filters"), dp_clear)->setEnabled(false);
+  add(osText().wd("utility", "Update file"), dp_update)->setEnabled(false);
+  Tsidemenuitem* exp = add(osText().wd("utility", "Export as"), dp_export);
   exp->helpString = "utilities-data|export";
   exp->menu->topid = dp_export;
   exp->setEnabled(false);
-  Tsidemenuitem* del = add(os.wd("utility", "Delete columns"), dp_deleteColumns);
+  Tsidemenuitem* del = add(osText().wd("utility", "Delete columns"), dp_deleteColumns);
   del->setEnabled(false);
   del->endOfGroup = true;
   struct {
@@ -240,16 +247,16 @@ TdataPanel::TdataPanel(Tcontrol* owner) : Tsidemenu(owner) {
       {dp_updateField, "Update external data field from a DRA attribute", "utilities-data|update"},
   };
   for (const auto& r : attRows) {
-    Tsidemenuitem* item = add(os.wd("utility", r.caption), r.id);
+    Tsidemenuitem* item = add(osText().wd("utility", r.caption), r.id);
     item->helpString = r.help;
     item->menu->topid = r.id;
     const std::string arrow = r.id == dp_importAtt ? "<-" : "->";
     for (int32_t k : {file_dbf, file_csv, r.id == dp_exportAtt ? file_dra : file_xlsx}) {
       if (r.id == dp_updateField && k == file_xlsx) continue;
-      item->menu->add(arrow + os.fileDescription(k), k)->topid = r.id;
+      item->menu->add(arrow + osFileTypes().fileDescription(k), k)->topid = r.id;
     }
   }
-  add(os.wd("utility", "Remove user-defined attributes from a DRA file"), dp_removeAtt);
+  add(osText().wd("utility", "Remove user-defined attributes from a DRA file"), dp_removeAtt);
   vp = new TviewPanel(this);
   vp->Hide();
   vp->onDraw = [this](void* v) { doDraw(static_cast<Tview*>(v)); };
@@ -317,18 +324,18 @@ void TdataPanel::finishOptions() {
     const int32_t kind = optPanel->format;
     if (kind != file_dra && optPanel->sourceName.size() > 3)
       p.setFilename(optPanel->sourceName.substr(0, optPanel->sourceName.size() - 3) +
-                    os.getEXT(kind));
+                    osFileTypes().getEXT(kind));
     if (p.Save(fx, fy, "dra", kind) && !p.filename().empty()) {
       const std::string target = p.filename();
       std::string why;
       if (fs::exists(target) && fs::exists(optPanel->draFile) &&
           fs::equivalent(target, optPanel->draFile)) {
-        report(os.wd("utility", "The drawing cannot be exported over itself"));
+        report(osText().wd("utility", "The drawing cannot be exported over itself"));
       } else if (optPanel->saveTo(target, why)) {
         log("data panel exported attributes to " + target);
-        dataPanelStatus(os.wd("utility", "attributes written to") + " " + target);
+        dataPanelStatus(osText().wd("utility", "attributes written to") + " " + target);
       } else if (!why.empty()) {
-        report(os.wd("utility", "The export failed") + ": " + why);
+        report(osText().wd("utility", "The export failed") + ": " + why);
       }
     }
   } else if (optPanel && !optPanel->lastResult.empty()) {
@@ -347,18 +354,18 @@ void TdataPanel::doAttributeCommand(int32_t top, int32_t id) {
   std::string dataFile, sheet;
   if (top != dp_exportAtt) {
     Tpick t;
-    if (!t.Open(fx, fy, os.getEXT(id), id) || t.filename().empty()) return;
+    if (!t.Open(fx, fy, osFileTypes().getEXT(id), id) || t.filename().empty()) return;
     dataPanelSplit(t.filename(), dataFile, sheet);
     if (id == file_xlsx && sheet.empty()) return;
-    if (os.FileInUse(dataFile)) {
-      report(os.wd("utility", "File in use elsewhere"));
+    if (osFiles().FileInUse(dataFile)) {
+      report(osText().wd("utility", "File in use elsewhere"));
       return;
     }
   }
   if (optPanel) closePopOut();
   g = std::make_unique<TgobArray>();
   if (!ReadDra(*g, file)) {
-    report(os.wd("utility", "cannot read") + " " + file);
+    report(osText().wd("utility", "cannot read") + " " + file);
     g.reset();
     return;
   }
@@ -390,10 +397,11 @@ void TdataPanel::doAttributeCommand(int32_t top, int32_t id) {
   if (top == dp_exportAtt) {
     optPanel->format = id;
     optPanel->setOption(3);
-    caption = os.wd("utility", "Export attributes");
+    caption = osText().wd("utility", "Export attributes");
   } else {
     optPanel->setOption(top == dp_importAtt ? 1 : 2);
-    caption = os.wd("utility", top == dp_importAtt ? "Import attributes" : "Update data table");
+    caption =
+        osText().wd("utility", top == dp_importAtt ? "Import attributes" : "Update data table");
   }
   log("data panel options " + std::to_string(optPanel->option()) + " for " + file);
   if (!out) return;
@@ -434,7 +442,7 @@ void TdataPanel::RefreshMenu() {
                  {file_xlsx, "utilities-data|editxls"}};
     TmenuItem3* last = nullptr;
     for (const auto& k : kinds) {
-      last = edit->menu->add(os.fileDescription(k.kind), 100 + k.kind);
+      last = edit->menu->add(osFileTypes().fileDescription(k.kind), 100 + k.kind);
       last->hint = k.help;
       last->topid = dp_edit;
     }
@@ -451,10 +459,10 @@ void TdataPanel::RefreshMenu() {
   if (Tsidemenuitem* exp = row(dp_export)) {
     exp->menu->clear();
     if (ftype == file_dra)
-      exp->menu->add("->  " + os.fileDescription(file_dra), file_dra)->topid = dp_export;
-    exp->menu->add("->  " + os.fileDescription(file_dbf), file_dbf)->topid = dp_export;
-    exp->menu->add("->  " + os.fileDescription(file_csv), file_csv)->topid = dp_export;
-    exp->setCaption(os.wd("utility", filtered ? "Export selected records as" : "Export as"));
+      exp->menu->add("->  " + osFileTypes().fileDescription(file_dra), file_dra)->topid = dp_export;
+    exp->menu->add("->  " + osFileTypes().fileDescription(file_dbf), file_dbf)->topid = dp_export;
+    exp->menu->add("->  " + osFileTypes().fileDescription(file_csv), file_csv)->topid = dp_export;
+    exp->setCaption(osText().wd("utility", filtered ? "Export selected records as" : "Export as"));
     exp->setEnabled(ftype != 0);
   }
   if (ftype == 0) {
@@ -493,7 +501,7 @@ void TdataPanel::doFilter() {
   const bool filtered = t && t->filter() && t->filter()->filtered();
   if (Tsidemenuitem* r = row(dp_clear)) r->setEnabled(filtered);
   if (Tsidemenuitem* r = row(dp_export))
-    r->setCaption(os.wd("utility", filtered ? "Export selected records as" : "Export as"));
+    r->setCaption(osText().wd("utility", filtered ? "Export selected records as" : "Export as"));
   Invalidate();
 }
 
@@ -506,13 +514,13 @@ bool TdataPanel::settleEdits() {
     return true;
   }
   const std::string file = t->filename();
-  if (ask(os.wd("utility", "The table has edits that are not written. Write them to") + " " + file +
-          "?")) {
+  if (ask(osText().wd("utility", "The table has edits that are not written. Write them to") + " " +
+          file + "?")) {
     if (!t->writeBack()) return false;
     log("data panel: edits written to " + file);
     return true;
   }
-  if (!ask(os.wd("utility", "Discard the edits of") + " " + file + "?")) return false;
+  if (!ask(osText().wd("utility", "Discard the edits of") + " " + file + "?")) return false;
   t->data()->setchanged(false);
   log("data panel: edits discarded");
   return true;
@@ -530,13 +538,13 @@ bool TdataPanel::closeTable() {
 bool TdataPanel::openTable(int32_t kind, const std::string& file, const std::string& sheet) {
   TdataTable* t = table();
   if (!t) return false;
-  if (os.FileInUse(file)) {
-    report(os.wd("utility", "File in use elsewhere"));
+  if (osFiles().FileInUse(file)) {
+    report(osText().wd("utility", "File in use elsewhere"));
     return false;
   }
   if (!settleEdits()) return false;
   log("data panel opening " + file);
-  wait(os.wd("general", "loading"));
+  wait(osText().wd("general", "loading"));
   bool ok;
   if (kind == file_xlsx) {
     ok = t->setname(file + "|" + sheet);
@@ -578,13 +586,13 @@ void TdataPanel::afterOpen() {
 void TdataPanel::openRecent(const std::string& value) {
   std::string file, sheet;
   dataPanelSplit(value, file, sheet);
-  const int32_t kind = os.getFileType(file);
+  const int32_t kind = osFileTypes().getFileType(file);
   if (kind == file_xlsx && sheet.empty()) {
     // The workbook's sheets in a pop-up menu at the panel's top-right corner.
     std::vector<std::string> sheets;
     if (getSheets) getSheets(file, sheets);
     TpopUpMenu3 pm(this);
-    pm.add(os.wd("utility", "Choose table"), -1);
+    pm.add(osText().wd("utility", "Choose table"), -1);
     for (size_t i = 0; i < sheets.size(); ++i) pm.add(sheets[i], int64_t(i) + 1);
     const TPoint p = ClientToScreen(TPoint{Width(), 0});
     if (pm.PopUp(p.x, p.y) && pm.result >= 1 && pm.result <= int32_t(sheets.size()))
@@ -592,7 +600,7 @@ void TdataPanel::openRecent(const std::string& value) {
     if (sheet.empty()) return;
   }
   if (!fs::exists(file)) {
-    report(file + " " + os.wd("general", "not found"));
+    report(file + " " + osText().wd("general", "not found"));
     return;
   }
   if (openTable(kind, file, sheet)) afterOpen();
@@ -616,7 +624,7 @@ void TdataPanel::doExport(int32_t kind) {
   if (!p.Save(fx, fy, "database", kind) || p.filename().empty()) return;
   const std::string target = p.filename();
   if (fs::exists(target) && fs::equivalent(target, t->filename())) {
-    report(os.wd("utility", "The table cannot be exported over itself"));
+    report(osText().wd("utility", "The table cannot be exported over itself"));
     return;
   }
   TiList rows;
@@ -634,12 +642,13 @@ void TdataPanel::doExport(int32_t kind) {
       why);
   Screen().SetCursor(crDefault);
   if (!ok) {
-    report(os.wd("utility", "The export failed") + ": " + why);
+    report(osText().wd("utility", "The export failed") + ": " + why);
     return;
   }
   const int32_t n = rows.empty() ? t->data()->getRecords() : int32_t(rows.size());
   log("data panel exported " + std::to_string(n) + " rows to " + target);
-  dataPanelStatus(std::to_string(n) + " " + os.wd("utility", "records written to") + " " + target);
+  dataPanelStatus(std::to_string(n) + " " + osText().wd("utility", "records written to") + " " +
+                  target);
 }
 
 void TdataPanel::doDeleteColumns() {
@@ -655,7 +664,7 @@ void TdataPanel::doDeleteColumns() {
   t->refreshColumns();
   Screen().SetCursor(crDefault);
   if (!ok) {
-    report(os.wd("utility", "The columns could not be deleted") + ": " + t->data()->err());
+    report(osText().wd("utility", "The columns could not be deleted") + ": " + t->data()->err());
     return;
   }
   t->data()->setchanged(true);
@@ -670,11 +679,11 @@ void TdataPanel::doRemoveAttributes() {
   const std::string file = p.filename();
   const int32_t fields = dataUserFieldCount(file);
   if (fields < 0) {
-    report(os.wd("utility", "cannot read") + " " + file);
+    report(osText().wd("utility", "cannot read") + " " + file);
     return;
   }
-  if (!ask(os.wd("utility", "Remove all") + " " + std::to_string(fields) + " " +
-           os.wd("utility", "user-defined fields from") + " " + file + "?"))
+  if (!ask(osText().wd("utility", "Remove all") + " " + std::to_string(fields) + " " +
+           osText().wd("utility", "user-defined fields from") + " " + file + "?"))
     return;
   std::string why;
   if (!dataRemoveUserAttributes(file, why)) {
@@ -683,7 +692,7 @@ void TdataPanel::doRemoveAttributes() {
   }
   log("data panel removed " + std::to_string(fields) + " user fields from " + file);
   dataPanelStatus(std::to_string(fields) + " " +
-                  os.wd("utility", "user-defined fields removed from") + " " + file);
+                  osText().wd("utility", "user-defined fields removed from") + " " + file);
 }
 
 void TdataPanel::doClick(Tcontrol*) {
@@ -728,7 +737,7 @@ void TdataPanel::doClick(Tcontrol*) {
       r->setEnabled(false);
     }
     log("data panel updated " + t->filename());
-    dataPanelStatus(os.wd("utility", "written to") + " " + t->filename());
+    dataPanelStatus(osText().wd("utility", "written to") + " " + t->filename());
     break;
   }
   case dp_export:

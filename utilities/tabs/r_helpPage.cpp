@@ -9,6 +9,7 @@
 #include "utilities/tabs/r_systemPage.h"
 #include "web/r_Http.h"
 #include "web/r_webDeploy.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -75,17 +76,17 @@ TsystemPanel::TsystemPanel(Tcontrol* owner) : Tsidemenu(owner) {
   else
     log("no vendor site is set in the deployment: the web rows are disabled");
 
-  Tsidemenuitem* row = add(os.wd("utility", "Introductory manual"), sm_manual);
+  Tsidemenuitem* row = add(osText().wd("utility", "Introductory manual"), sm_manual);
   row->setEnabled(!fsite.empty());
-  row = add(os.wd("utility", "Video tutorials"), sm_videos);
+  row = add(osText().wd("utility", "Video tutorials"), sm_videos);
   row->setEnabled(!fsite.empty());
-  row = add(os.wd("utility", "About your computer"), sm_about);
+  row = add(osText().wd("utility", "About your computer"), sm_about);
   row->startOfGroup = true;
   row->helpString = "utilities-system|about";
-  row = add(os.wd("utility", "Calibrate screen"), sm_calibrate);
+  row = add(osText().wd("utility", "Calibrate screen"), sm_calibrate);
   row->helpString = "utilities-system|calibrate";
-  add(os.wd("utility", "Preferences"), sm_preferences);
-  row = add(os.wd("utility", fsite.empty() ? "No updates available" : "checking for updates"),
+  add(osText().wd("utility", "Preferences"), sm_preferences);
+  row = add(osText().wd("utility", fsite.empty() ? "No updates available" : "checking for updates"),
             sm_update);
   row->setEnabled(false);
   SetHeight(naturalHeight());
@@ -126,11 +127,12 @@ void TsystemPanel::showUpdate(bool found, double date) {
   Tsidemenuitem* row = find(sm_update);
   if (!row) return;
   if (found) {
-    row->setCaption(os.wd("utility", "Update available") + " (" + shortLocaleDate(date) + ")");
+    row->setCaption(osText().wd("utility", "Update available") + " (" + shortLocaleDate(date) +
+                    ")");
     row->bold = true;
     row->setEnabled(true);
   } else {
-    row->setCaption(os.wd("utility", "No updates available"));
+    row->setCaption(osText().wd("utility", "No updates available"));
     row->bold = false;
     row->setEnabled(false);
   }

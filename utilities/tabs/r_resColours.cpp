@@ -17,6 +17,9 @@
 #include "ui/frame/r_pick.h"
 #include "ui/frame/r_sidePanel.h"
 #include "platform/core/text_case.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -60,17 +63,18 @@ void resColoursSave() {
   if (!colourLibrary) return;
   TZQini& ini = colourLibrary->settings();
   if (ini.changed && !ini.save())
-    yo(os.wd("general", "cannot write") + " " + ini.filename() + ": " + ini.err());
+    yo(osText().wd("general", "cannot write") + " " + ini.filename() + ": " + ini.err());
 }
 
 } // namespace
 
 std::string colourNameError(const std::string& name) {
-  if (resColoursTrim(name).empty()) return os.wd("styles", "A colour needs a name");
+  if (resColoursTrim(name).empty()) return osText().wd("styles", "A colour needs a name");
   for (char c : name) {
     if (c == '=' || c == '[' || c == ']')
-      return os.wd("styles", "A colour name cannot hold") + " \"" + std::string(1, c) + "\"";
-    if (c == '\r' || c == '\n') return os.wd("styles", "A colour name cannot hold a line break");
+      return osText().wd("styles", "A colour name cannot hold") + " \"" + std::string(1, c) + "\"";
+    if (c == '\r' || c == '\n')
+      return osText().wd("styles", "A colour name cannot hold a line break");
   }
   return std::string();
 }
@@ -80,7 +84,7 @@ std::string colourNameMended(const std::string& name) {
   for (char& c : out)
     if (c == '=' || c == '[' || c == ']' || static_cast<unsigned char>(c) < 32) c = '-';
   out = resColoursTrim(out);
-  return out.empty() ? os.wd("general", "unnamed") : out;
+  return out.empty() ? osText().wd("general", "unnamed") : out;
 }
 
 int32_t importColours(TZQini& library, TZQini& source) {
@@ -115,7 +119,7 @@ int32_t importColours(TZQini& library, TZQini& source) {
 int32_t importColourFile(TZQini& library, const std::string& file, std::string& why) {
   TZQini source(file, true);
   if (!source.valid) {
-    why = os.wd("general", "cannot read") + " " + file + ": " + source.err();
+    why = osText().wd("general", "cannot read") + " " + file + ": " + source.err();
     return -1;
   }
   return importColours(library, source);
@@ -123,7 +127,7 @@ int32_t importColourFile(TZQini& library, const std::string& file, std::string& 
 
 bool exportColourFile(TZQini& library, const std::string& file, std::string& why) {
   if (library.saveAs(file)) return true;
-  why = os.wd("general", "cannot write") + " " + file + ": " + library.err();
+  why = osText().wd("general", "cannot write") + " " + file + ": " + library.err();
   return false;
 }
 
@@ -134,7 +138,7 @@ TcolourPage::TcolourPage(Tcontrol* owner) : TZQcontrol(owner) {
   ask = [](const std::string& q) { return confirm(q); };
   listBox = new TlistBox(this);
   listBox->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
-  listBox->SetItemHeight(os.gp(30));
+  listBox->SetItemHeight(osScreen().gp(30));
   listBox->hideFocusRect = true;
   listBox->onSelChange = [this](TListBox&) { doClick(listBox); };
   listBox->onDrawItem = [this](TListBox&, int32_t index, const TRect& rect, TOwnerDrawState st) {
@@ -148,17 +152,17 @@ TcolourPage::TcolourPage(Tcontrol* owner) : TZQcontrol(owner) {
     b->onClick = [this, b](void*) { doClick(b); };
     return b;
   };
-  addBut = button(os.wd("styles", "Add"));
-  editBut = button(os.wd("styles", "Edit"));
-  delBut = button(os.wd("styles", "Delete"));
+  addBut = button(osText().wd("styles", "Add"));
+  editBut = button(osText().wd("styles", "Edit"));
+  delBut = button(osText().wd("styles", "Delete"));
   upBut = button("\xE2\x96\xB2");
-  upBut->SetHint(os.wd("styles", "Move up"));
+  upBut->SetHint(osText().wd("styles", "Move up"));
   upBut->SetShowHint(true);
   downBut = button("\xE2\x96\xBC");
-  downBut->SetHint(os.wd("styles", "Move down"));
+  downBut->SetHint(osText().wd("styles", "Move down"));
   downBut->SetShowHint(true);
-  bm = std::make_unique<Tbitmap>(os.gp(400), os.gp(400));
-  SetBounds(0, 0, os.gp(900), os.gp(500));
+  bm = std::make_unique<Tbitmap>(osScreen().gp(400), osScreen().gp(400));
+  SetBounds(0, 0, osScreen().gp(900), osScreen().gp(500));
 }
 
 TcolourPage::~TcolourPage() = default;
@@ -197,7 +201,7 @@ void TcolourPage::DrawPreview() {
   c.FillRect(TRect{0, 0, bm->Width(), bm->Height()});
   const int32_t i = listBox->ItemIndex();
   if (colourLibrary && i >= 0 && i < colourLibrary->count()) {
-    const int32_t x0 = os.gp(40);
+    const int32_t x0 = osScreen().gp(40);
     const int32_t w = (bm->Width() - x0) / 10;
     for (int32_t k = 0; k < 10; ++k) {
       c.Brush.Color = TColor(colourPreviewBacks[k]);
@@ -210,7 +214,8 @@ void TcolourPage::DrawPreview() {
     c.Brush.Style = bsClear;
     for (int32_t n = 0; n < 10; ++n) {
       const std::string label = std::to_string(100 - 10 * n) + "%";
-      c.TextOut(x0 - os.gp(8) - c.TextWidth(label), n * h + (h - c.TextHeight(label)) / 2, label);
+      c.TextOut(x0 - osScreen().gp(8) - c.TextWidth(label), n * h + (h - c.TextHeight(label)) / 2,
+                label);
       if (blend) Tint(*blend, c, TRect{x0, n * h, bm->Width(), (n + 1) * h}, col, 100 - 10 * n);
     }
     c.Brush.Style = bsSolid;
@@ -222,16 +227,17 @@ void TcolourPage::doDrawItem(int32_t index, const TRect& rect, bool selected) {
   Tcanvas* c = listBox->Canvas();
   if (!c || !colourLibrary || index < 0 || index >= colourLibrary->count()) return;
   c->Brush.Style = bsSolid;
-  c->Brush.Color = TColor(selected ? os.selColour : 0xFFFFFF);
+  c->Brush.Color = TColor(selected ? osBlend().selColour : 0xFFFFFF);
   c->FillRect(rect);
-  TRect sw{rect.left + 1, rect.top + 1, rect.left + os.gp(40), rect.bottom - 1};
+  TRect sw{rect.left + 1, rect.top + 1, rect.left + osScreen().gp(40), rect.bottom - 1};
   c->Brush.Color = TColor(colourLibrary->colourI(index));
   c->FillRect(sw);
   if (selected) selbox = sw;
   const std::string name = colourLibrary->getname(index);
   c->Brush.Style = bsClear;
   c->Font.Color = TColor(selected ? 0xFFFFFF : 0);
-  c->TextOut(sw.right + os.gp(4), rect.top + (rect.height() - c->TextHeight(name)) / 2, name);
+  c->TextOut(sw.right + osScreen().gp(4), rect.top + (rect.height() - c->TextHeight(name)) / 2,
+             name);
   c->Brush.Style = bsSolid;
 }
 
@@ -278,7 +284,8 @@ void TcolourPage::doClick(void* sender) {
     }
     if (Tcontrol::FromHandle(self) != this) return;
     if (chose && colourChosen >= 0) {
-      const int32_t at = colourLibrary->add(os.wd("general", "unnamed"), colourChosen, intensity);
+      const int32_t at =
+          colourLibrary->add(osText().wd("general", "unnamed"), colourChosen, intensity);
       listBox->Add(colourLibrary->getname(at));
       listBox->SetItemIndex(at);
       resColoursSave();
@@ -310,7 +317,7 @@ void TcolourPage::doClick(void* sender) {
   } else if (sender == delBut) {
     if (i < 0 || i >= colourLibrary->count()) return;
     const std::string name = colourLibrary->getname(i);
-    if (ask && !ask(os.wd("styles", "Delete the colour") + " \"" + name + "\"?")) return;
+    if (ask && !ask(osText().wd("styles", "Delete the colour") + " \"" + name + "\"?")) return;
     listBox->SetItemIndex(-1);
     colourLibrary->deleteColour(i);
     listBox->Delete(i);
@@ -351,18 +358,19 @@ void TcolourPage::doChange(void* sender) {
 
 void TcolourPage::Resize() {
   TZQcontrol::Resize();
-  const int32_t lw = os.gp(400);
-  listBox->SetBounds(os.gp(4), os.gp(28), lw, std::max(1, Height() - os.gp(32)));
-  nameEdit->SetBounds(os.gp(74), os.gp(4), std::max(1, listBox->Left() + lw - os.gp(74)),
-                      os.gp(20));
-  const int32_t bx = listBox->Left() + lw + os.gp(4), bw = os.gp(80);
+  const int32_t lw = osScreen().gp(400);
+  listBox->SetBounds(osScreen().gp(4), osScreen().gp(28), lw,
+                     std::max(1, Height() - osScreen().gp(32)));
+  nameEdit->SetBounds(osScreen().gp(74), osScreen().gp(4),
+                      std::max(1, listBox->Left() + lw - osScreen().gp(74)), osScreen().gp(20));
+  const int32_t bx = listBox->Left() + lw + osScreen().gp(4), bw = osScreen().gp(80);
   const int32_t top = listBox->Top();
-  addBut->SetBounds(bx, top, bw, os.gp(20));
-  editBut->SetBounds(bx, top + os.gp(22), bw, os.gp(20));
-  delBut->SetBounds(bx, top + os.gp(44), bw, os.gp(20));
-  upBut->SetBounds(bx, top + os.gp(66), bw / 2, os.gp(20));
-  downBut->SetBounds(bx + bw / 2, top + os.gp(66), bw - bw / 2, os.gp(20));
-  const int32_t px = bx + bw + os.gp(20);
+  addBut->SetBounds(bx, top, bw, osScreen().gp(20));
+  editBut->SetBounds(bx, top + osScreen().gp(22), bw, osScreen().gp(20));
+  delBut->SetBounds(bx, top + osScreen().gp(44), bw, osScreen().gp(20));
+  upBut->SetBounds(bx, top + osScreen().gp(66), bw / 2, osScreen().gp(20));
+  downBut->SetBounds(bx + bw / 2, top + osScreen().gp(66), bw - bw / 2, osScreen().gp(20));
+  const int32_t px = bx + bw + osScreen().gp(20);
   previewBox = TRect{px, top, px + bm->Width(), top + bm->Height()};
 }
 
@@ -372,13 +380,13 @@ void TcolourPage::Paint(Tcanvas& canvas) {
   canvas.FillRect(ClientRect());
   canvas.Brush.Style = bsClear;
   canvas.Font.Color = clBlack;
-  const std::string cap = os.wd("general", "name");
-  canvas.TextOut(nameEdit->Left() - os.gp(6) - canvas.TextWidth(cap), nameEdit->Top() + os.gp(3),
-                 cap);
+  const std::string cap = osText().wd("general", "name");
+  canvas.TextOut(nameEdit->Left() - osScreen().gp(6) - canvas.TextWidth(cap),
+                 nameEdit->Top() + osScreen().gp(3), cap);
   if (listBox->ItemIndex() >= 0) {
     canvas.TextOut(
-        previewBox.left, previewBox.top - os.gp(12) - canvas.TextHeight("A"),
-        os.wd("styles", "Range of opacity for selected colour over different backgrounds"));
+        previewBox.left, previewBox.top - osScreen().gp(12) - canvas.TextHeight("A"),
+        osText().wd("styles", "Range of opacity for selected colour over different backgrounds"));
     canvas.Draw(previewBox.left, previewBox.top, *bm);
   }
   canvas.Brush.Style = bsSolid;
@@ -388,9 +396,9 @@ void TcolourPage::Paint(Tcanvas& canvas) {
 // TcolourPanel
 
 TcolourPanel::TcolourPanel(Tcontrol* owner) : Tsidemenu(owner) {
-  add(os.wd("utility", "Manage colours"), 1);
-  add(os.wd("utility", "Import colours"), 2);
-  add(os.wd("utility", "Export colours"), 3);
+  add(osText().wd("utility", "Manage colours"), 1);
+  add(osText().wd("utility", "Import colours"), 2);
+  add(osText().wd("utility", "Export colours"), 3);
   askFile = [this](bool save, std::string& file) {
     Tpick p;
     bSet types;
@@ -405,7 +413,7 @@ TcolourPanel::TcolourPanel(Tcontrol* owner) : Tsidemenu(owner) {
     return true;
   };
   onClick = [this](Tcontrol*) { doChoice(); };
-  SetBounds(0, 0, os.gp(200), naturalHeight());
+  SetBounds(0, 0, osScreen().gp(200), naturalHeight());
 }
 
 void TcolourPanel::doChoice() {

@@ -35,6 +35,11 @@
 #include "ui/frame/r_pick_buttons.h"
 #include "ui/frame/r_sidePanel.h"
 #include "ui/frame/r_sidePanel_menus.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -88,7 +93,7 @@ int32_t legendDropItems(TmicroLibrary& legend, int32_t position,
 bool legendLoadFile(TmicroLibrary& legend, const std::string& file, std::string& why) {
   legend.clearAll();
   if (!legend.loadfromfile(file)) {
-    why = os.wd("general", "cannot read") + " " + file + ": " + legend.err();
+    why = osText().wd("general", "cannot read") + " " + file + ": " + legend.err();
     legend.clearAll();
     return false;
   }
@@ -116,7 +121,7 @@ bool legendLoadFile(TmicroLibrary& legend, const std::string& file, std::string&
 
 bool legendSaveFile(TmicroLibrary& legend, const std::string& file, std::string& why) {
   if (legend.savetofile(file)) return true;
-  why = os.wd("general", "cannot write") + " " + file + ": " + legend.err();
+  why = osText().wd("general", "cannot write") + " " + file + ": " + legend.err();
   return false;
 }
 
@@ -141,8 +146,8 @@ bool legendRenderImage(TmicroLibrary& legend, double widmm, double margin, int32
   why.clear();
   TlegendImageSize s = legendImageSize(widmm, margin, widpix, 0);
   if (!s.valid) {
-    why = os.wd("legend", "The width must be over 30 mm, the margin 0 or more and the pixel "
-                          "width 51 to 3000");
+    why = osText().wd("legend", "The width must be over 30 mm, the margin 0 or more and the pixel "
+                                "width 51 to 3000");
     return false;
   }
   Tlegend leg(legend.ms);
@@ -150,13 +155,13 @@ bool legendRenderImage(TmicroLibrary& legend, double widmm, double margin, int32
   const int32_t h = leg.NaturalHeight(probe.Canvas(), s.legendMM, s.ppmm, legend);
   s = legendImageSize(widmm, margin, widpix, h);
   if (int64_t(s.width) * int64_t(s.height) > legendImagePixelLimit) {
-    why = os.wd("legend", "The image would be") + " " + std::to_string(s.width) + " x " +
-          std::to_string(s.height) + " " + os.wd("legend", "pixels, more than the") + " " +
-          std::to_string(legendImagePixelLimit) + " " + os.wd("legend", "pixels allowed");
+    why = osText().wd("legend", "The image would be") + " " + std::to_string(s.width) + " x " +
+          std::to_string(s.height) + " " + osText().wd("legend", "pixels, more than the") + " " +
+          std::to_string(legendImagePixelLimit) + " " + osText().wd("legend", "pixels allowed");
     return false;
   }
   if (!bm.SetSize(s.width, std::max(1, s.height))) {
-    why = os.wd("legend", "Not enough memory for the image");
+    why = osText().wd("legend", "Not enough memory for the image");
     return false;
   }
   Tcanvas& c = bm.Canvas();
@@ -176,14 +181,14 @@ bool legendSaveImage(Tbitmap& bm, const std::string& file, std::string& why) {
                                                   : TimageFormat::bmp;
   std::vector<uint8_t> bytes;
   if (!encodeImage(format, bm.Dib(), bytes)) {
-    why = os.wd("general", "cannot write") + " " + file;
+    why = osText().wd("general", "cannot write") + " " + file;
     return false;
   }
   std::string cause;
   if (!platform::saveFileBytes(
           file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
           cause)) {
-    why = os.wd("general", "cannot write") + " " + file + ": " + cause;
+    why = osText().wd("general", "cannot write") + " " + file + ": " + cause;
     return false;
   }
   return true;
@@ -222,9 +227,9 @@ void TlegendSourceList::Paint(Tcanvas& canvas) {
   canvas.Font = Font;
   canvas.Font.Color = clGray;
   canvas.Brush.Style = bsClear;
-  const int32_t margin = os.gp(6);
+  const int32_t margin = osScreen().gp(6);
   const int32_t width = std::max(1, ClientWidth() - 2 * margin);
-  const int32_t lineHeight = canvas.TextHeight("Ay") + os.gp(2);
+  const int32_t lineHeight = canvas.TextHeight("Ay") + osScreen().gp(2);
   int32_t y = margin;
   std::string line;
   size_t at = 0;
@@ -308,7 +313,7 @@ TlegendPage::TlegendPage(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(owne
 
   listBox2 = new TlegendSourceList(this);
   listBox2->SetStyle(TListBoxStyle::lbOwnerDrawFixed);
-  listBox2->SetItemHeight(os.gp(42));
+  listBox2->SetItemHeight(osScreen().gp(42));
   listBox2->SetMultiSelect(true);
   listBox2->SetExtendedSelect(true);
   listBox2->onDrawItem = [this](TListBox&, int32_t index, const TRect& r, TOwnerDrawState st) {
@@ -326,27 +331,27 @@ TlegendPage::TlegendPage(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(owne
     b->onClick = [this, b](void*) { doClick(b); };
     return b;
   };
-  delBut = button(os.wd("styles", "Delete"), "");
-  renameBut = button(os.wd("styles", "Rename"), "");
-  upBut = button("\xE2\x96\xB2", os.wd("styles", "Move style up"));
-  downBut = button("\xE2\x96\xBC", os.wd("styles", "Move style down"));
+  delBut = button(osText().wd("styles", "Delete"), "");
+  renameBut = button(osText().wd("styles", "Rename"), "");
+  upBut = button("\xE2\x96\xB2", osText().wd("styles", "Move style up"));
+  downBut = button("\xE2\x96\xBC", osText().wd("styles", "Move style down"));
 
   bSet styles;
   styles.set(file_styles);
   auto* ob = new r_pick::TopenFileButton(this, "legends", file_styles, styles);
-  ob->setCaption(os.wd("styles", "Choose style file"));
+  ob->setCaption(osText().wd("styles", "Choose style file"));
   ob->onResult = [this](void*) { doClick(openBut); };
   openBut = ob;
 
   tabs = new Ttabs(this);
-  tabs->add(os.wd("styles", "System styles"), resLegendTabSystem);
-  tabs->add(os.wd("styles", "Project styles"), resLegendTabProject);
-  tabs->add(os.wd("styles", "Style file"), resLegendTabFile);
+  tabs->add(osText().wd("styles", "System styles"), resLegendTabSystem);
+  tabs->add(osText().wd("styles", "Project styles"), resLegendTabProject);
+  tabs->add(osText().wd("styles", "Style file"), resLegendTabFile);
   subTabs = new Ttabs(this);
-  subTabs->add(os.wd("styles", "Polygon"), o_polyGon);
-  subTabs->add(os.wd("styles", "Line"), o_line);
-  subTabs->add(os.wd("styles", "Point"), o_point);
-  subTabs->add(os.wd("styles", "Text"), o_text);
+  subTabs->add(osText().wd("styles", "Polygon"), o_polyGon);
+  subTabs->add(osText().wd("styles", "Line"), o_line);
+  subTabs->add(osText().wd("styles", "Point"), o_point);
+  subTabs->add(osText().wd("styles", "Text"), o_text);
   subTabs->setid(o_polyGon);
   search = new TmicroSearch(this);
   search->onchange = [this](void*) { doClick(search); };
@@ -354,14 +359,14 @@ TlegendPage::TlegendPage(Tcontrol* owner, TmicroStyle* engine) : TZQcontrol(owne
   tabs->setid(own && own->count() > 4 ? resLegendTabProject : resLegendTabSystem);
   tabs->onTab = [this](void*) { doClick(tabs); };
   subTabs->onTab = [this](void*) { doClick(subTabs); };
-  SetBounds(0, 0, os.gp(900), os.gp(600));
+  SetBounds(0, 0, osScreen().gp(900), osScreen().gp(600));
   updateButtons();
 }
 
 TlegendPage::~TlegendPage() = default;
 
 double TlegendPage::ppmm() const {
-  const double p = os.getppmm();
+  const double p = osScreen().getppmm();
   return p > 0 ? p : 96 / 25.4;
 }
 
@@ -416,16 +421,17 @@ void TlegendPage::fillSource() {
                                : type == o_text  ? "text"
                                                  : "polygon";
   if (!lib && tab == resLegendTabFile)
-    listBox2->emptyNote = os.wd("styles", "No style file chosen: \"Choose style file\" opens one.");
+    listBox2->emptyNote =
+        osText().wd("styles", "No style file chosen: \"Choose style file\" opens one.");
   else if (!lib && tab == resLegendTabProject)
-    listBox2->emptyNote = os.wd("styles", "This project has no style set of its own.");
+    listBox2->emptyNote = osText().wd("styles", "This project has no style set of its own.");
   else if (!lib)
-    listBox2->emptyNote = os.wd("styles", "There is no system style set.");
+    listBox2->emptyNote = osText().wd("styles", "There is no system style set.");
   else if (ofType)
-    listBox2->emptyNote = os.wd("styles", "No " + typeName + " style matches the search.");
+    listBox2->emptyNote = osText().wd("styles", "No " + typeName + " style matches the search.");
   else
     listBox2->emptyNote =
-        os.wd("styles", std::string(setName) + " has no " + typeName + " styles.");
+        osText().wd("styles", std::string(setName) + " has no " + typeName + " styles.");
   search->setactive(true);
 }
 
@@ -495,7 +501,7 @@ void TlegendPage::forgetRows(const std::vector<const TmicroLibraryItem*>& items)
 int32_t TlegendPage::measureRow(int32_t index) {
   const double p = ppmm();
   const int32_t at = index + (target->withDefaults() ? 4 : 0);
-  if (at < 0 || at >= target->count()) return os.gp(30);
+  if (at < 0 || at >= target->count()) return osScreen().gp(30);
   const TmicroLibraryItem* s = target->getItem(at);
   int32_t h = int32_t((s->heightmm + s->legGap + target->legSpace) * p);
   if (index == 0) {
@@ -506,7 +512,7 @@ int32_t TlegendPage::measureRow(int32_t index) {
     const int32_t least = ms->LegendItemMinHeight(bm->Canvas(), *target, at, p);
     if (least > h) h = least;
   }
-  return h > 0 ? h : os.gp(30);
+  return h > 0 ? h : osScreen().gp(30);
 }
 
 void TlegendPage::drawItem(int32_t index, const TRect& rect, TOwnerDrawState state) {
@@ -592,20 +598,20 @@ void TlegendPage::drawSource(int32_t index, const TRect& rect, TOwnerDrawState s
   if (ms) ms->DrawPreview(*cv, patch, *s, ppmm());
   cv->Brush.Style = bsClear;
   cv->Font.Color = selected ? 0xFFFFFF : 0;
-  cv->TextOut(patch.right + os.gp(4), rect.top + os.gp(4), s->name);
+  cv->TextOut(patch.right + osScreen().gp(4), rect.top + osScreen().gp(4), s->name);
   if (!s->notes.empty()) {
     cv->Font.SetSize(7);
     cv->Font.Color = selected ? 0xFFFFFF : 0x808080;
     std::string notes = s->notes;
     std::replace(notes.begin(), notes.end(), '|', ' ');
-    cv->TextOut(patch.right + os.gp(8), rect.top + os.gp(17), notes);
+    cv->TextOut(patch.right + osScreen().gp(8), rect.top + osScreen().gp(17), notes);
     cv->Font.SetSize(8);
   }
   if (s->UserStyleNum >= 0) {
     const std::string n = std::to_string(s->UserStyleNum);
     cv->Font.Color = 0xC0C0C0;
-    cv->TextOut(rect.right - os.gp(24) - cv->TextWidth(n),
-                rect.bottom - os.gp(2) - cv->TextHeight(n), n);
+    cv->TextOut(rect.right - osScreen().gp(24) - cv->TextWidth(n),
+                rect.bottom - osScreen().gp(2) - cv->TextHeight(n), n);
   }
   cv->Brush.Style = bsSolid;
 }
@@ -682,7 +688,7 @@ void TlegendPage::doClick(void* sender) {
     if (file.empty()) return;
     if (!ml) ml = std::make_unique<TmicroLibrary>("", ms);
     if (!ml->loadfromfile(file))
-      yo(os.wd("general", "cannot read") + " " + file + ": " + ml->err());
+      yo(osText().wd("general", "cannot read") + " " + file + ": " + ml->err());
     tabs->setid(resLegendTabFile);
     doClick(tabs);
   } else if (sender == listBox) {
@@ -718,8 +724,9 @@ void TlegendPage::doClick(void* sender) {
 
 void TlegendPage::Resize() {
   const int32_t c = columnPixels();
-  const int32_t listW = c + os.gp(40);
-  listBox->SetBounds(0, os.gp(20), listW, std::max(os.gp(40), Height() - os.gp(20)));
+  const int32_t listW = c + osScreen().gp(40);
+  listBox->SetBounds(0, osScreen().gp(20), listW,
+                     std::max(osScreen().gp(40), Height() - osScreen().gp(20)));
   // The buttons' width from their captions, at least as wide as the font
   // they paint them in needs.
   Tcanvas& cv = bm->Canvas();
@@ -728,53 +735,56 @@ void TlegendPage::Resize() {
   };
   int32_t tw = widest();
   const TcanvasFont keep = cv.Font;
-  cv.Font.Name = os.ffontname;
+  cv.Font.Name = osScreen().ffontname;
   cv.Font.SetSize(renameBut->fontsize());
   cv.Font.Style = 0;
   tw = std::max(tw, widest());
   cv.Font = keep;
-  const int32_t bw = tw + os.gp(16);
-  const int32_t bx = listW + os.gp(4);
-  delBut->SetBounds(bx, os.gp(4), bw, os.gp(20));
-  upBut->SetBounds(bx, os.gp(26), bw / 2, os.gp(20));
-  downBut->SetBounds(bx + bw / 2, os.gp(26), bw - bw / 2, os.gp(20));
-  renameBut->SetBounds(bx, os.gp(48), bw, os.gp(20));
-  controlBox = TRect{0, 0, bx + bw + os.gp(4), os.gp(74)};
-  const int32_t sx = bx + bw + os.gp(50);
-  tabs->SetBounds(sx, os.gp(20), os.gp(300), tabs->gettabheight());
+  const int32_t bw = tw + osScreen().gp(16);
+  const int32_t bx = listW + osScreen().gp(4);
+  delBut->SetBounds(bx, osScreen().gp(4), bw, osScreen().gp(20));
+  upBut->SetBounds(bx, osScreen().gp(26), bw / 2, osScreen().gp(20));
+  downBut->SetBounds(bx + bw / 2, osScreen().gp(26), bw - bw / 2, osScreen().gp(20));
+  renameBut->SetBounds(bx, osScreen().gp(48), bw, osScreen().gp(20));
+  controlBox = TRect{0, 0, bx + bw + osScreen().gp(4), osScreen().gp(74)};
+  const int32_t sx = bx + bw + osScreen().gp(50);
+  tabs->SetBounds(sx, osScreen().gp(20), osScreen().gp(300), tabs->gettabheight());
   const int32_t th = tabs->gettabheight();
-  openBut->SetBounds(sx + os.gp(2), os.gp(20) + th + os.gp(2), os.gp(140), os.gp(24));
+  openBut->SetBounds(sx + osScreen().gp(2), osScreen().gp(20) + th + osScreen().gp(2),
+                     osScreen().gp(140), osScreen().gp(24));
   const bool file = tabs->getid() == resLegendTabFile;
-  const int32_t subTop = os.gp(20) + th + (file ? os.gp(28) : 0);
-  subTabs->SetBounds(sx, subTop, os.gp(300), th);
+  const int32_t subTop = osScreen().gp(20) + th + (file ? osScreen().gp(28) : 0);
+  subTabs->SetBounds(sx, subTop, osScreen().gp(300), th);
   const int32_t searchTop = subTop + th - 1;
-  search->SetBounds(sx, searchTop, os.gp(300), os.gp(113));
+  search->SetBounds(sx, searchTop, osScreen().gp(300), osScreen().gp(113));
   const int32_t listTop = searchTop + search->Height() - 2;
-  listBox2->SetBounds(sx, listTop, os.gp(300), std::max(os.gp(40), Height() - listTop));
+  listBox2->SetBounds(sx, listTop, osScreen().gp(300),
+                      std::max(osScreen().gp(40), Height() - listTop));
 }
 
 void TlegendPage::Paint(Tcanvas& canvas) {
   canvas.Brush.Color = appState().dlgColour;
   canvas.FillRect(TRect{0, 0, tabs->Left(), Height()});
-  os.NullFill(canvas, TRect{tabs->Left() + tabs->Width(), 0, Width(), Height()});
+  osCanvas().NullFill(canvas, TRect{tabs->Left() + tabs->Width(), 0, Width(), Height()});
   canvas.Brush.Color = clWhite;
   canvas.FillRect(controlBox);
   canvas.FillRect(TRect{tabs->Left() - 1, 0, tabs->Left() + tabs->Width() + 2, Height()});
   canvas.Brush.Style = bsClear;
   canvas.Font.Color = 0;
-  canvas.TextOut(os.gp(6), os.gp(6), os.wd("styles", "Items in the legend"));
-  canvas.TextOut(tabs->Left() + os.gp(6), os.gp(6), os.wd("styles", "Source of legend items"));
+  canvas.TextOut(osScreen().gp(6), osScreen().gp(6), osText().wd("styles", "Items in the legend"));
+  canvas.TextOut(tabs->Left() + osScreen().gp(6), osScreen().gp(6),
+                 osText().wd("styles", "Source of legend items"));
   if (ml && openBut->Visible() && !ml->filename().empty()) {
     canvas.Font.Color = 0xFF0000;
-    const int32_t x = openBut->Left() + openBut->Width() + os.gp(4);
-    const int32_t room = listBox2->Left() + listBox2->Width() - os.gp(4) - x;
-    const std::string shown = os.shortenedFilename(canvas, room, ml->filename());
+    const int32_t x = openBut->Left() + openBut->Width() + osScreen().gp(4);
+    const int32_t room = listBox2->Left() + listBox2->Width() - osScreen().gp(4) - x;
+    const std::string shown = osScreen().shortenedFilename(canvas, room, ml->filename());
     canvas.TextOut(x, openBut->Top() + (openBut->Height() - canvas.TextHeight(shown)) / 2, shown);
   }
   // The drag sign between the two lists.
   const int32_t left = listBox->Left() + listBox->Width(), right = listBox2->Left();
-  const int32_t w = os.gp(48), h = os.gp(16);
-  const int32_t ax = left + (right - left - w) / 2, ay = controlBox.bottom + os.gp(150);
+  const int32_t w = osScreen().gp(48), h = osScreen().gp(16);
+  const int32_t ax = left + (right - left - w) / 2, ay = controlBox.bottom + osScreen().gp(150);
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = clWhite;
   canvas.Pen.Color = 0xFF0000;
@@ -786,7 +796,7 @@ void TlegendPage::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsClear;
   canvas.Font.SetSize(8);
   canvas.Font.Color = 0xFF0000;
-  std::string drag = os.wd("general", "Drag");
+  std::string drag = osText().wd("general", "Drag");
   for (char& ch : drag)
     if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
   canvas.TextOut(ax + (w - canvas.TextWidth(drag)) / 2 + h / 4,
@@ -821,22 +831,22 @@ TcheckBox* resLegendCheck(TlegendPanel* panel, const std::string& caption) {
 
 TlegendPanel::TlegendPanel(Tcontrol* owner) : TZQcontrol(owner) {
   sidemenu = new Tsidemenu(this);
-  sidemenu->add(os.wd("basemap", "Clear"), 1);
-  Tsidemenuitem* open = sidemenu->add(os.wd("basemap", "Choose legend file"), 2);
+  sidemenu->add(osText().wd("basemap", "Clear"), 1);
+  Tsidemenuitem* open = sidemenu->add(osText().wd("basemap", "Choose legend file"), 2);
   open->helpString = "resource-legend|open";
   // Legend files used before are offered under the row; without any a click browses.
   if (recent) {
     const TStrings files = recent->recentFilesOfType("legend", file_legend);
     if (!files.empty()) {
       open->menu->topid = 2;
-      TmenuItem3* browse = open->menu->add(os.wd("project", "Browse for legend"), 2);
+      TmenuItem3* browse = open->menu->add(osText().wd("project", "Browse for legend"), 2);
       browse->endOfGroup = true;
       for (const std::string& f : files) open->menu->add(f, 1)->hint = f;
     }
   }
-  sidemenu->add(os.wd("basemap", "Save"), 3);
-  sidemenu->add(os.wd("basemap", "Save as"), 4);
-  sidemenu->add(os.wd("basemap", "Export as an image"), 5);
+  sidemenu->add(osText().wd("basemap", "Save"), 3);
+  sidemenu->add(osText().wd("basemap", "Save as"), 4);
+  sidemenu->add(osText().wd("basemap", "Export as an image"), 5);
   sidemenu->onClick = [this](Tcontrol*) {
     const int32_t row = int32_t(sidemenu->topId() ? sidemenu->topId() : sidemenu->id());
     doMenu(row, int32_t(sidemenu->id()), sidemenu->value());
@@ -852,23 +862,23 @@ TlegendPanel::TlegendPanel(Tcontrol* owner) : TZQcontrol(owner) {
   fpT = new TfontPick(this);
   fpT->onClick = [this](void*) { doClick(fpT); };
   titleBox = resLegendSlider(this, 2, 10, 0.1, 1);
-  boldBox = resLegendCheck(this, os.wd("styles", "bold"));
-  italicBox = resLegendCheck(this, os.wd("styles", "italic"));
+  boldBox = resLegendCheck(this, osText().wd("styles", "bold"));
+  italicBox = resLegendCheck(this, osText().wd("styles", "italic"));
   heiBox = resLegendSlider(this, 5, 40, 1, 0);
   gapBox = resLegendSlider(this, 0, 10, 0.1, 1);
   borderBox = new TcomboBox(this);
-  borderBox->add(os.wd("style", "as defined in the style"), 1);
-  borderBox->add(os.wd("style", "thin black line"), 2);
-  borderBox->add(os.wd("style", "dotted black line"), 3);
-  borderBox->add(os.wd("style", "no border"), 4);
+  borderBox->add(osText().wd("style", "as defined in the style"), 1);
+  borderBox->add(osText().wd("style", "thin black line"), 2);
+  borderBox->add(osText().wd("style", "dotted black line"), 3);
+  borderBox->add(osText().wd("style", "no border"), 4);
   borderBox->setselid(1);
   borderBox->onClick = [this](void*) { doClick(borderBox); };
-  lineBox = resLegendCheck(this, os.wd("styles", "horizontal line above"));
-  breakBox = resLegendCheck(this, os.wd("styles", "column break above"));
+  lineBox = resLegendCheck(this, osText().wd("styles", "horizontal line above"));
+  breakBox = resLegendCheck(this, osText().wd("styles", "column break above"));
   labelEdit = new Tedit(this);
   labelEdit->onChange = [this](void*) { doClick(labelEdit); };
-  updateBox =
-      resLegendCheck(this, os.wd("style", "automatically update from style set if available"));
+  updateBox = resLegendCheck(
+      this, osText().wd("style", "automatically update from style set if available"));
 
   askFile = [this](bool save, bool image, std::string& file) {
     Tpick p;
@@ -898,7 +908,7 @@ TlegendPanel::TlegendPanel(Tcontrol* owner) : TZQcontrol(owner) {
     image.Canvas().Draw(0, 0, *pop.bm);
     return true;
   };
-  SetBounds(0, 0, os.gp(220), os.gp(538));
+  SetBounds(0, 0, osScreen().gp(220), osScreen().gp(538));
   updateMenu();
 }
 
@@ -1115,41 +1125,42 @@ void TlegendPanel::doClick(void* sender) {
 void TlegendPanel::Resize() {
   const int32_t w = Width();
   sidemenu->SetBounds(0, 0, w, sidemenu->naturalHeight());
-  int32_t y = sidemenu->naturalHeight() + os.gp(8);
-  const int32_t sx = os.gp(140), sw = std::max(os.gp(60), w - sx - os.gp(4));
+  int32_t y = sidemenu->naturalHeight() + osScreen().gp(8);
+  const int32_t sx = osScreen().gp(140),
+                sw = std::max(osScreen().gp(60), w - sx - osScreen().gp(4));
   auto slider = [&](TsliderLite* s) {
-    s->SetBounds(sx, y, sw, os.gp(20));
-    y += os.gp(24);
+    s->SetBounds(sx, y, sw, osScreen().gp(20));
+    y += osScreen().gp(24);
   };
   auto above = [&](Tcontrol* c, int32_t h) {
-    y += os.gp(14);
-    c->SetBounds(os.gp(4), y, w - os.gp(8), h);
-    y += h + os.gp(4);
+    y += osScreen().gp(14);
+    c->SetBounds(osScreen().gp(4), y, w - osScreen().gp(8), h);
+    y += h + osScreen().gp(4);
   };
   slider(widBox);
   slider(patchBox);
   slider(spaceBox);
-  above(fp, os.gp(22));
+  above(fp, osScreen().gp(22));
   slider(fontBox);
-  above(titleEdit, os.gp(22));
-  above(fpT, os.gp(22));
+  above(titleEdit, osScreen().gp(22));
+  above(fpT, osScreen().gp(22));
   slider(titleBox);
-  boldBox->SetBounds(os.gp(4), y, w / 2 - os.gp(4), os.gp(20));
-  italicBox->SetBounds(w / 2, y, w / 2 - os.gp(4), os.gp(20));
-  y += os.gp(30);
-  bandTop = y - os.gp(6);
+  boldBox->SetBounds(osScreen().gp(4), y, w / 2 - osScreen().gp(4), osScreen().gp(20));
+  italicBox->SetBounds(w / 2, y, w / 2 - osScreen().gp(4), osScreen().gp(20));
+  y += osScreen().gp(30);
+  bandTop = y - osScreen().gp(6);
   slider(heiBox);
   slider(gapBox);
-  borderBox->SetBounds(sx, y, sw, os.gp(22));
-  y += os.gp(26);
-  lineBox->SetBounds(os.gp(4), y, w - os.gp(8), os.gp(20));
-  y += os.gp(22);
-  breakBox->SetBounds(os.gp(4), y, w - os.gp(8), os.gp(20));
-  y += os.gp(22);
-  labelEdit->SetBounds(sx, y, sw, os.gp(22));
-  y += os.gp(26);
-  updateBox->SetBounds(os.gp(4), y, w - os.gp(8), os.gp(20));
-  bandBottom = y + os.gp(34);
+  borderBox->SetBounds(sx, y, sw, osScreen().gp(22));
+  y += osScreen().gp(26);
+  lineBox->SetBounds(osScreen().gp(4), y, w - osScreen().gp(8), osScreen().gp(20));
+  y += osScreen().gp(22);
+  breakBox->SetBounds(osScreen().gp(4), y, w - osScreen().gp(8), osScreen().gp(20));
+  y += osScreen().gp(22);
+  labelEdit->SetBounds(sx, y, sw, osScreen().gp(22));
+  y += osScreen().gp(26);
+  updateBox->SetBounds(osScreen().gp(4), y, w - osScreen().gp(8), osScreen().gp(20));
+  bandBottom = y + osScreen().gp(34);
 }
 
 void TlegendPanel::Paint(Tcanvas& canvas) {
@@ -1163,23 +1174,23 @@ void TlegendPanel::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsClear;
   canvas.Font.Color = 0;
   auto left = [&](Tcontrol* c, const std::string& text) {
-    canvas.TextOut(os.gp(4), c->Top() + (c->Height() - canvas.TextHeight(text)) / 2, text);
+    canvas.TextOut(osScreen().gp(4), c->Top() + (c->Height() - canvas.TextHeight(text)) / 2, text);
   };
   auto top = [&](Tcontrol* c, const std::string& text) {
-    canvas.TextOut(c->Left(), c->Top() - os.gp(14), text);
+    canvas.TextOut(c->Left(), c->Top() - osScreen().gp(14), text);
   };
-  left(widBox, os.wd("styles", "minimum column width"));
-  left(patchBox, os.wd("styles", "patch width"));
-  left(spaceBox, os.wd("styles", "vertical gap"));
-  top(fp, os.wd("styles", "font for legend items"));
-  left(fontBox, os.wd("styles", "font height"));
-  top(titleEdit, os.wd("styles", "title for legend"));
-  top(fpT, os.wd("styles", "font for legend title"));
-  left(titleBox, os.wd("styles", "title height"));
-  left(heiBox, os.wd("styles", "min. item height"));
-  left(gapBox, os.wd("styles", "extra gap above"));
-  left(borderBox, os.wd("styles", "polygon border"));
-  left(labelEdit, os.wd("styles", "label"));
+  left(widBox, osText().wd("styles", "minimum column width"));
+  left(patchBox, osText().wd("styles", "patch width"));
+  left(spaceBox, osText().wd("styles", "vertical gap"));
+  top(fp, osText().wd("styles", "font for legend items"));
+  left(fontBox, osText().wd("styles", "font height"));
+  top(titleEdit, osText().wd("styles", "title for legend"));
+  top(fpT, osText().wd("styles", "font for legend title"));
+  left(titleBox, osText().wd("styles", "title height"));
+  left(heiBox, osText().wd("styles", "min. item height"));
+  left(gapBox, osText().wd("styles", "extra gap above"));
+  left(borderBox, osText().wd("styles", "polygon border"));
+  left(labelEdit, osText().wd("styles", "label"));
   const bool any = heiBox->enabled();
   if (any) {
     canvas.Pen.Color = 0x0000FF;
@@ -1190,8 +1201,9 @@ void TlegendPanel::Paint(Tcanvas& canvas) {
       auto* s = reinterpret_cast<TmicroLibraryItem*>(list->Objects(i));
       if (!s->legStylefile.empty()) {
         canvas.Font.Color = 0xFF0000;
-        canvas.TextOut(os.gp(4), updateBox->Top() + os.gp(18),
-                       os.shortenedFilename(canvas, Width() - os.gp(8), s->legStylefile));
+        canvas.TextOut(
+            osScreen().gp(4), updateBox->Top() + osScreen().gp(18),
+            osScreen().shortenedFilename(canvas, Width() - osScreen().gp(8), s->legStylefile));
       }
     }
   } else {
@@ -1210,7 +1222,7 @@ void TlegendPanel::Paint(Tcanvas& canvas) {
 // TlegendImage
 
 TlegendImage::TlegendImage(TmicroLibrary& legend) : ml(legend) {
-  title = os.wd("legend", "Export as an image");
+  title = osText().wd("legend", "Export as an image");
   auto edit = [this](const std::string& text) {
     auto* e = new Tedit(this);
     e->setText(text);
@@ -1221,7 +1233,7 @@ TlegendImage::TlegendImage(TmicroLibrary& legend) : ml(legend) {
   marginEdit = edit("5.0");
   pixEdit = edit("1000");
   bm = std::make_unique<Tbitmap>(1, 1);
-  SetBounds(0, 0, os.gp(350), os.gp(500));
+  SetBounds(0, 0, osScreen().gp(350), osScreen().gp(500));
   Redraw();
 }
 
@@ -1242,21 +1254,23 @@ void TlegendImage::Redraw() {
 
 void TlegendImage::doClick(void* sender) {
   double v = 0;
-  if (sender == widedit && os.StrToDouble(widedit->text(), v)) widmm = v;
-  if (sender == marginEdit && os.StrToDouble(marginEdit->text(), v)) margin = v;
+  if (sender == widedit && osNumbers().StrToDouble(widedit->text(), v)) widmm = v;
+  if (sender == marginEdit && osNumbers().StrToDouble(marginEdit->text(), v)) margin = v;
   if (sender == pixEdit) {
     int32_t n = 0;
-    if (os.StrToInt(pixEdit->text(), n)) widpix = n;
+    if (osNumbers().StrToInt(pixEdit->text(), n)) widpix = n;
   }
   Redraw();
 }
 
 void TlegendImage::Resize() {
   TmodalControl::Resize();
-  const int32_t y0 = os.gp(30);
-  widedit->SetBounds(os.gp(100), y0, os.gp(60), os.gp(20));
-  marginEdit->SetBounds(os.gp(100), y0 + os.gp(24), os.gp(60), os.gp(20));
-  pixEdit->SetBounds(os.gp(100), y0 + os.gp(48), os.gp(60), os.gp(20));
+  const int32_t y0 = osScreen().gp(30);
+  widedit->SetBounds(osScreen().gp(100), y0, osScreen().gp(60), osScreen().gp(20));
+  marginEdit->SetBounds(osScreen().gp(100), y0 + osScreen().gp(24), osScreen().gp(60),
+                        osScreen().gp(20));
+  pixEdit->SetBounds(osScreen().gp(100), y0 + osScreen().gp(48), osScreen().gp(60),
+                     osScreen().gp(20));
 }
 
 void TlegendImage::Paint(Tcanvas& canvas) {
@@ -1264,22 +1278,23 @@ void TlegendImage::Paint(Tcanvas& canvas) {
   canvas.Brush.Style = bsClear;
   canvas.Font.Color = 0;
   auto cap = [&](Tedit* e, const std::string& text) {
-    canvas.TextOut(e->Left() - os.gp(4) - canvas.TextWidth(text), e->Top() + os.gp(2), text);
+    canvas.TextOut(e->Left() - osScreen().gp(4) - canvas.TextWidth(text),
+                   e->Top() + osScreen().gp(2), text);
   };
-  cap(widedit, os.wd("legend", "width in mms"));
-  cap(marginEdit, os.wd("legend", "margin in mms"));
-  cap(pixEdit, os.wd("legend", "width in pixels"));
+  cap(widedit, osText().wd("legend", "width in mms"));
+  cap(marginEdit, osText().wd("legend", "margin in mms"));
+  cap(pixEdit, osText().wd("legend", "width in pixels"));
   canvas.Brush.Style = bsSolid;
   if (!why.empty()) {
     canvas.Font.Color = 0x0000FF;
     canvas.Brush.Style = bsClear;
-    canvas.TextOut(os.gp(4), pixEdit->Top() + pixEdit->Height() + os.gp(4), why);
+    canvas.TextOut(osScreen().gp(4), pixEdit->Top() + pixEdit->Height() + osScreen().gp(4), why);
     canvas.Brush.Style = bsSolid;
   }
   if (bm && bm->Height() > 1) {
-    const TRect box{os.gp(4), pixEdit->Top() + pixEdit->Height() + os.gp(8), Width() - os.gp(4),
-                    Height() - os.gp(28)};
-    os.BitmapToBox(canvas, *bm, box);
+    const TRect box{osScreen().gp(4), pixEdit->Top() + pixEdit->Height() + osScreen().gp(8),
+                    Width() - osScreen().gp(4), Height() - osScreen().gp(28)};
+    osBlend().BitmapToBox(canvas, *bm, box);
   }
 }
 

@@ -17,6 +17,10 @@
 #include "ui/frame/r_pick.h"
 #include "ui/frame/r_sidePanel.h"
 #include "utilities/tabs/r_resourcePage.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -29,18 +33,18 @@ constexpr const char* resStylesGroup = "styles";
 bool revertStyleFile(const std::string& installed, const std::string& target, std::string& why) {
   std::string bytes, cause;
   if (!platform::readRegularFile(installed, bytes, cause)) {
-    why = os.wd("general", "cannot copy") + " " + installed + ": " + cause;
+    why = osText().wd("general", "cannot copy") + " " + installed + ": " + cause;
     return false;
   }
   // The user's file stays as "_old" beside the copy.
   std::string mine;
   if (platform::readRegularFile(target, mine, cause) &&
       !platform::saveFileBytes(target + "_old", mine, cause)) {
-    why = os.wd("general", "cannot write") + " " + target + "_old: " + cause;
+    why = osText().wd("general", "cannot write") + " " + target + "_old: " + cause;
     return false;
   }
   if (!platform::saveFileBytes(target, bytes, cause)) {
-    why = os.wd("general", "cannot write") + " " + target + ": " + cause;
+    why = osText().wd("general", "cannot write") + " " + target + ": " + cause;
     return false;
   }
   return true;
@@ -48,8 +52,8 @@ bool revertStyleFile(const std::string& installed, const std::string& target, st
 
 TstylesPage::TstylesPage(Tcontrol* owner, TmicroStyle* systemEngine)
     : TZQcontrol(owner), fms(systemEngine) {
-  installedFile = os.basedir() + "styles.ini";
-  systemFile = os.configdir() + "styles.ini";
+  installedFile = osFiles().basedir() + "styles.ini";
+  systemFile = osFiles().configdir() + "styles.ini";
   ask = [](const std::string& q) { return confirm(q); };
   askFile = [this](bool save, int32_t type, std::string& file) {
     Tpick p;
@@ -63,20 +67,20 @@ TstylesPage::TstylesPage(Tcontrol* owner, TmicroStyle* systemEngine)
     return true;
   };
   sidemenu = new Tsidemenu(this);
-  sidemenu->add(os.wd("utility", "Edit the system style set"), stylesRow_editSystem);
-  sidemenu->add(os.wd("utility", "Replace the system style set"), stylesRow_replace);
-  sidemenu->add(os.wd("utility", "Revert to original system style set"), stylesRow_revert);
+  sidemenu->add(osText().wd("utility", "Edit the system style set"), stylesRow_editSystem);
+  sidemenu->add(osText().wd("utility", "Replace the system style set"), stylesRow_replace);
+  sidemenu->add(osText().wd("utility", "Revert to original system style set"), stylesRow_revert);
   Tsidemenuitem* files =
-      sidemenu->add(os.wd("basemap", "Create or edit a style file"), stylesRow_file);
+      sidemenu->add(osText().wd("basemap", "Create or edit a style file"), stylesRow_file);
   files->menu->topid = stylesRow_file;
-  sidemenu->add(os.wd("basemap", "Save as"), stylesRow_saveAs);
-  sidemenu->add(os.wd("basemap", "Export as CSV file"), stylesRow_csv);
-  sidemenu->add(os.wd("basemap", "Export list of style properties"), stylesRow_properties);
+  sidemenu->add(osText().wd("basemap", "Save as"), stylesRow_saveAs);
+  sidemenu->add(osText().wd("basemap", "Export as CSV file"), stylesRow_csv);
+  sidemenu->add(osText().wd("basemap", "Export list of style properties"), stylesRow_properties);
   sidemenu->onClick = [this](Tcontrol*) { doClick(sidemenu); };
   refreshFileList();
   sidemenu->enable(stylesRow_saveAs, false);
   sidemenu->enable(stylesRow_csv, false);
-  SetBounds(0, 0, os.gp(200), sidemenu->naturalHeight());
+  SetBounds(0, 0, osScreen().gp(200), sidemenu->naturalHeight());
 }
 
 TstylesPage::~TstylesPage() {
@@ -90,9 +94,9 @@ void TstylesPage::refreshFileList() {
   if (!row) return;
   row->menu->clear();
   row->menu->topid = stylesRow_file;
-  row->menu->add(os.wd("project", "Browse for style file"), 2);
-  row->menu->add(os.wd("project", "Create new style file"), 3);
-  TmenuItem3* csv = row->menu->add(os.wd("project", "Import styles from a CSV file"), 4);
+  row->menu->add(osText().wd("project", "Browse for style file"), 2);
+  row->menu->add(osText().wd("project", "Create new style file"), 3);
+  TmenuItem3* csv = row->menu->add(osText().wd("project", "Import styles from a CSV file"), 4);
   if (!recent) return;
   const TStrings& files = recent->recentFilesOfType(resStylesGroup, file_styles);
   if (!files.empty()) csv->endOfGroup = true;
@@ -115,7 +119,7 @@ bool TstylesPage::saveGuest() {
     lib.changed = false;
     return true;
   }
-  yo(os.wd("general", "cannot write") + " " + fGuest->fname + ": " + lib.err());
+  yo(osText().wd("general", "cannot write") + " " + fGuest->fname + ": " + lib.err());
   return false;
 }
 
@@ -148,8 +152,9 @@ TstyleSetEdit* TstylesPage::openEditor(TmicroStyle* engine, const std::string& c
 }
 
 void TstylesPage::revert() {
-  if (ask && !ask(os.wd("styles", "Replace the system style set by the one installed with the "
-                                  "program? The present set is kept as styles.ini_old.")))
+  if (ask &&
+      !ask(osText().wd("styles", "Replace the system style set by the one installed with the "
+                                 "program? The present set is kept as styles.ini_old.")))
     return;
   std::string why;
   if (!revertStyleFile(installedFile, systemFile, why)) {
@@ -180,15 +185,15 @@ void TstylesPage::doClick(void* sender) {
   std::string file;
   TstyleSetEdit* open =
       resourcePage ? dynamic_cast<TstyleSetEdit*>(resourcePage->sse.get()) : nullptr;
-  const std::string editing = os.wd("general", "Editing") + ": ";
+  const std::string editing = osText().wd("general", "Editing") + ": ";
   switch (top) {
   case stylesRow_editSystem:
     sidemenu->highlight(stylesRow_editSystem);
     sidemenu->enable(stylesRow_saveAs, true);
     sidemenu->enable(stylesRow_csv, true);
     if (resourcePage) resourcePage->sse.reset();
-    openEditor(fms, os.wd("styles", "System styles"), 1, false);
-    if (si) si->setStatus(editing + os.wd("styles", "System styles"));
+    openEditor(fms, osText().wd("styles", "System styles"), 1, false);
+    if (si) si->setStatus(editing + osText().wd("styles", "System styles"));
     break;
   case stylesRow_file: {
     sidemenu->highlight(stylesRow_file);
@@ -208,23 +213,23 @@ void TstylesPage::doClick(void* sender) {
       }
     } else if (id == 3) {
       fGuest = std::make_unique<TmicroStyle>(std::string());
-      caption = os.wd("styles", "new style set");
-      subject = os.wd("utility", "new style set");
+      caption = osText().wd("styles", "new style set");
+      subject = osText().wd("utility", "new style set");
       keep = false;
     } else if (id == 4) {
       if (!askFile || !askFile(false, file_csv, file)) {
         noEditor();
         break;
       }
-      if (os.FileInUse(file)) {
-        yo(os.wd("general", "The file is in use elsewhere"));
+      if (osFiles().FileInUse(file)) {
+        yo(osText().wd("general", "The file is in use elsewhere"));
         break;
       }
       fGuest = std::make_unique<TmicroStyle>(std::string());
       if (!fGuest->library().loadfromfile(file)) yo(fGuest->library().err());
       fGuest->fname.clear();
       fGuest->library().fname.clear();
-      caption = os.wd("styles", "new style set");
+      caption = osText().wd("styles", "new style set");
       subject = file;
     } else {
       noEditor();
@@ -288,10 +293,10 @@ void TstylesPage::doSystem(void*) {
     lib.changed = false;
     log("system style set written");
   } else {
-    yo(os.wd("general", "cannot write") + " " + systemFile + ": " + lib.err());
+    yo(osText().wd("general", "cannot write") + " " + systemFile + ": " + lib.err());
   }
   if (customSymbols && customSymbols->changed)
-    customSymbols->saveToFile(os.configdir() + "custom symbols.txt");
+    customSymbols->saveToFile(osFiles().configdir() + "custom symbols.txt");
 }
 
 void TstylesPage::sectionClosing() {
@@ -311,7 +316,7 @@ void TstylesPage::Resize() {
 }
 
 void TstylesPage::Paint(Tcanvas& canvas) {
-  os.NullFill(canvas, ClientRect());
+  osCanvas().NullFill(canvas, ClientRect());
   TZQcontrol::Paint(canvas);
 }
 

@@ -23,6 +23,12 @@
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_combo.h"
 #include "ui/controls/r_edit_slider.h"
+#include "foundation/r_os_blend.h"
+#include "foundation/r_os_canvas.h"
+#include "foundation/r_os_files.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -69,7 +75,7 @@ std::string shortLocaleDate(double dt) {
 }
 
 std::string shownFolder(const std::string& folder) {
-  const std::string& docs = os.documents;
+  const std::string& docs = osFiles().documents;
   if (!docs.empty() && folder.rfind(docs, 0) == 0) return "Documents/" + folder.substr(docs.size());
   return folder;
 }
@@ -95,7 +101,7 @@ TsystemFacts gatherSystemFacts() {
     f.vdpi = m.RawVdpi;
     f.dpi = m.PixelsPerInch;
   }
-  f.magnification = os.ffontMagnification();
+  f.magnification = osScreen().ffontMagnification();
   std::unique_ptr<icu::TimeZone> tz(icu::TimeZone::detectHostTimeZone());
   if (tz) {
     icu::UnicodeString name;
@@ -109,7 +115,7 @@ TsystemFacts gatherSystemFacts() {
     icu::Locale(id.c_str()).getDisplayCountry(icu::Locale::getEnglish(), c);
     f.country = systemUtf8(c);
   }
-  f.decimalComma = os.decimalseparator == ",";
+  f.decimalComma = osNumbers().decimalseparator == ",";
   TPrint& p = print();
   p.refresh();
   f.printing = p.available;
@@ -127,7 +133,7 @@ TsystemFacts gatherSystemFacts() {
 void systemDataLines(const TsystemFacts& f, TStrings& lines) {
   lines.clear();
   const std::string S = ": ";
-  auto wd = [](const char* t) { return os.wd("general", t); };
+  auto wd = [](const char* t) { return osText().wd("general", t); };
   {
     const time_t t = time_t(std::llround((f.exeTime - 25569.0) * 86400.0));
     struct tm lt {};
@@ -148,18 +154,18 @@ void systemDataLines(const TsystemFacts& f, TStrings& lines) {
   lines.push_back(wd("Monitor") + S + std::to_string(f.screenW) + " x " +
                   std::to_string(f.screenH) + "  " + std::to_string(f.bits) + " bit colour");
   std::string aspect = "unknown";
-  if (f.hdpi > 0 && f.vdpi > 0) aspect = os.DoubleToStrUK(f.vdpi / f.hdpi, 4);
+  if (f.hdpi > 0 && f.vdpi > 0) aspect = osNumbers().DoubleToStrUK(f.vdpi / f.hdpi, 4);
   lines.push_back(wd("Pixel aspect ratio") + S + aspect);
   lines.push_back(wd("Screen dpi") + S + std::to_string(f.dpi));
   lines.push_back(wd("Interface font scaling") + S +
                   std::to_string(int32_t(std::lround(f.magnification * 100))) + "%");
   lines.push_back("RAM: " + std::to_string(f.ramMb) + " Mb of memory");
   lines.push_back(systemDivider());
-  lines.push_back(wd("Installation directory") + S + shownFolder(os.basedir()));
-  lines.push_back(wd("Log file") + S + shownFolder(os.configdir()) + "log.txt");
-  lines.push_back(wd("Configuration directory") + S + shownFolder(os.configdir()));
-  lines.push_back(wd("Temporary data directory") + S + shownFolder(os.tempdir()));
-  auto wp = [](const char* t) { return os.wd("print", t); };
+  lines.push_back(wd("Installation directory") + S + shownFolder(osFiles().basedir()));
+  lines.push_back(wd("Log file") + S + shownFolder(osFiles().configdir()) + "log.txt");
+  lines.push_back(wd("Configuration directory") + S + shownFolder(osFiles().configdir()));
+  lines.push_back(wd("Temporary data directory") + S + shownFolder(osFiles().tempdir()));
+  auto wp = [](const char* t) { return osText().wd("print", t); };
   if (f.printing) {
     const auto mm = [](double v) { return std::to_string(int64_t(std::llround(v))) + " mm"; };
     lines.push_back(systemDivider());
@@ -246,7 +252,7 @@ void TsystemPage::setOption(int32_t value) {
     memo->SetWordWrap(false);
     memo->setVerticalScroll(true);
     copyBut = new Tbutton(this);
-    copyBut->fcaption = os.wd("general", "Copy");
+    copyBut->fcaption = osText().wd("general", "Copy");
     copyBut->onClick = [this](void*) { doClick(copyBut); };
   }
   if (value == 2) {
@@ -301,8 +307,8 @@ void TsystemPage::getSystemData(TStrings& lines) {
 
 double TsystemPage::rulerPpmm() const {
   const double accuracy = slider2 ? slider2->getPos() : 100;
-  if (os.fRawPpmm <= 0) os.getdpi();
-  return accuracy / 100.0 * os.fRawPpmm;
+  if (osScreen().fRawPpmm <= 0) osScreen().getdpi();
+  return accuracy / 100.0 * osScreen().fRawPpmm;
 }
 
 void TsystemPage::drawRuler() {
@@ -311,22 +317,24 @@ void TsystemPage::drawRuler() {
   c.Brush.Style = bsSolid;
   c.Brush.Color = TColor(appState().dlgColour);
   c.FillRect({0, 0, bm->Width(), bm->Height()});
-  c.Font.Name = os.fontname();
-  c.Font.SetSize(os.fontsize());
+  c.Font.Name = osScreen().fontname();
+  c.Font.SetSize(osScreen().fontsize());
   c.Font.Color = clBlack;
   c.Font.Style = 0;
   c.Pen.Color = clBlack;
   c.Pen.Width = 1;
   const double f = rulerPpmm();
-  const int32_t x0 = os.gp(40), y = os.gp(40);
-  const std::vector<int32_t> ticks = rulerTicks(f, bm->Width(), x0, os.gp(50));
+  const int32_t x0 = osScreen().gp(40), y = osScreen().gp(40);
+  const std::vector<int32_t> ticks = rulerTicks(f, bm->Width(), x0, osScreen().gp(50));
   if (!ticks.empty()) {
     c.MoveTo(x0, y);
     c.LineTo(ticks.back() + 1, y);
   }
   c.Brush.Style = bsClear;
   for (size_t n = 0; n < ticks.size(); ++n) {
-    const int32_t len = n % 10 == 0 ? os.gp(10) : n % 5 == 0 ? os.gp(6) : os.gp(4);
+    const int32_t len = n % 10 == 0  ? osScreen().gp(10)
+                        : n % 5 == 0 ? osScreen().gp(6)
+                                     : osScreen().gp(4);
     c.MoveTo(ticks[n], y);
     c.LineTo(ticks[n], y - len);
     if (n % 20 == 0) {
@@ -337,8 +345,8 @@ void TsystemPage::drawRuler() {
   }
   if (changed) {
     c.Font.Color = TColor(0x0000FF);
-    c.TextOut(os.gp(20), 0,
-              os.wd("utility", "You must restart the program for the change to be applied"));
+    c.TextOut(osScreen().gp(20), 0,
+              osText().wd("utility", "You must restart the program for the change to be applied"));
   }
   Invalidate();
 }
@@ -388,25 +396,29 @@ void TsystemPage::doResize() {
   switch (foption) {
   case 1:
     if (memo) {
-      memo->SetBounds(0, os.gp(28), std::min(w, os.gp(600)), std::max(0, h - os.gp(28)));
+      memo->SetBounds(0, osScreen().gp(28), std::min(w, osScreen().gp(600)),
+                      std::max(0, h - osScreen().gp(28)));
       TStrings lines;
       getSystemData(lines);
       std::string all;
       for (size_t i = 0; i < lines.size(); ++i) all += (i ? "\n" : "") + lines[i];
       memo->SetText(all);
-      const int32_t bw = os.gp(60);
-      copyBut->SetBounds(memo->Left() + memo->Width() - bw - os.gp(24), os.gp(4), bw, os.gp(20));
+      const int32_t bw = osScreen().gp(60);
+      copyBut->SetBounds(memo->Left() + memo->Width() - bw - osScreen().gp(24), osScreen().gp(4),
+                         bw, osScreen().gp(20));
       memo->Show();
       copyBut->Show();
     }
     break;
   case 2:
     if (bm) {
-      bm->SetSize(std::max(1, w - 11), os.gp(50));
-      slider->SetBounds(os.gp(8), topY + os.gp(16), os.gp(400), os.gp(12));
-      monitorBox->SetBounds(slider->Left() + slider->Width() + os.gp(40), topY + os.gp(8),
-                            os.gp(300), os.gp(20));
-      slider2->SetBounds(os.gp(8), topY + os.gp(16 + 48), os.gp(400), os.gp(12));
+      bm->SetSize(std::max(1, w - 11), osScreen().gp(50));
+      slider->SetBounds(osScreen().gp(8), topY + osScreen().gp(16), osScreen().gp(400),
+                        osScreen().gp(12));
+      monitorBox->SetBounds(slider->Left() + slider->Width() + osScreen().gp(40),
+                            topY + osScreen().gp(8), osScreen().gp(300), osScreen().gp(20));
+      slider2->SetBounds(osScreen().gp(8), topY + osScreen().gp(16 + 48), osScreen().gp(400),
+                         osScreen().gp(12));
       drawRuler();
     }
     break;
@@ -427,10 +439,10 @@ void TsystemPage::Resize() {
 void TsystemPage::Paint(Tcanvas& c) {
   TZQcontrol::Paint(c);
   closeBox = TRect{};
-  os.NullFill(c, TRect{0, 0, Width(), Height()}, os.FadeColour(85, 0xFFFFFF, 93),
-              os.FadeColour(85, 0xFFFFFF, 97));
-  c.Font.Name = os.fontname();
-  c.Font.SetSize(os.fontsize());
+  osCanvas().NullFill(c, TRect{0, 0, Width(), Height()}, osBlend().FadeColour(85, 0xFFFFFF, 93),
+                      osBlend().FadeColour(85, 0xFFFFFF, 97));
+  c.Font.Name = osScreen().fontname();
+  c.Font.SetSize(osScreen().fontsize());
   c.Font.Color = clBlack;
   c.Pen.Color = TColor(0x808080);
   c.Brush.Style = bsClear;
@@ -441,31 +453,36 @@ void TsystemPage::Paint(Tcanvas& c) {
     c.Brush.Style = bsClear;
     c.Pen.Color = TColor(0x808080);
     c.Rectangle(r.left, r.top, r.right, r.bottom);
-    closeBox = os.drawCloseCross(c, TRect{r.left, r.top, r.right, r.top + os.gp(20)});
+    closeBox =
+        osCanvas().drawCloseCross(c, TRect{r.left, r.top, r.right, r.top + osScreen().gp(20)});
   };
   if (foption == 1 && memo) {
     frame(TRect{0, 0, memo->Left() + memo->Width(), Height()});
     c.Font.Style = fsBold;
-    const std::string t = os.wd("system", "System data");
-    c.TextOut(os.gp(8), (os.gp(28) - c.TextHeight(t)) / 2, t);
+    const std::string t = osText().wd("system", "System data");
+    c.TextOut(osScreen().gp(8), (osScreen().gp(28) - c.TextHeight(t)) / 2, t);
   } else if (foption == 2 && bm) {
-    frame(TRect{0, std::max(0, topY - os.gp(18)), Width() - 10, topY + os.gp(196)});
+    frame(TRect{0, std::max(0, topY - osScreen().gp(18)), Width() - 10, topY + osScreen().gp(196)});
     c.Font.Style = fsBold;
-    c.TextOut(os.gp(8), topY, os.wd("system", "User interface scaling"));
-    c.TextOut(os.gp(8), topY + os.gp(48), os.wd("system", "Screen dimensional accuracy"));
+    c.TextOut(osScreen().gp(8), topY, osText().wd("system", "User interface scaling"));
+    c.TextOut(osScreen().gp(8), topY + osScreen().gp(48),
+              osText().wd("system", "Screen dimensional accuracy"));
     c.Font.Style = 0;
     if (monitorBox && monitorBox->Visible())
-      c.TextOut(monitorBox->Left(), topY - os.gp(8), os.wd("system", "for monitor") + ":");
-    c.Draw(0, topY + os.gp(90), *bm);
+      c.TextOut(monitorBox->Left(), topY - osScreen().gp(8),
+                osText().wd("system", "for monitor") + ":");
+    c.Draw(0, topY + osScreen().gp(90), *bm);
     c.Font.Color = TColor(0xFF0000);
-    const int32_t below = topY + os.gp(90) + bm->Height() + os.gp(4);
-    c.TextOut(os.gp(8), below,
-              os.wd("system", "Hold a ruler against the screen and adjust the screen dimensional "
-                              "accuracy until the scale drawn matches it"));
+    const int32_t below = topY + osScreen().gp(90) + bm->Height() + osScreen().gp(4);
+    c.TextOut(osScreen().gp(8), below,
+              osText().wd("system",
+                          "Hold a ruler against the screen and adjust the screen dimensional "
+                          "accuracy until the scale drawn matches it"));
     if (changed) {
       c.Font.Color = TColor(0x0000FF);
-      c.TextOut(os.gp(8), below + os.gp(18),
-                os.wd("utility", "You must restart the program for the change to be applied"));
+      c.TextOut(
+          osScreen().gp(8), below + osScreen().gp(18),
+          osText().wd("utility", "You must restart the program for the change to be applied"));
     }
   } else if (foption == 4) {
     paintPreferences(c);

@@ -15,6 +15,9 @@
 #include "ui/controls/r_edit_hint.h"
 #include "ui/frame/r_pick_buttons.h"
 #include "ui/frame/r_sidePanel.h"
+#include "foundation/r_os_numbers.h"
+#include "foundation/r_os_screen.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -86,15 +89,16 @@ bool generateCells(const TcellGrid& p, TgobArray& g, std::string& why) {
   why.clear();
   TgridShapeGP s;
   if (!gridShapeGP(p, s)) {
-    why = os.wd("utility", "these values give no grid: every size must be above 0 and the gap "
-                           "must leave a positive step between cells");
+    why =
+        osText().wd("utility", "these values give no grid: every size must be above 0 and the gap "
+                               "must leave a positive step between cells");
     return false;
   }
   const double cells = s.n * s.m;
   if (cells > maxGridCells) {
-    why = os.wd("utility", "these values would make") + " " + countTextGP(cells) + " " +
-          os.wd("utility", "cells; at most") + " " + countTextGP(maxGridCells) + " " +
-          os.wd("utility", "are made");
+    why = osText().wd("utility", "these values would make") + " " + countTextGP(cells) + " " +
+          osText().wd("utility", "cells; at most") + " " + countTextGP(maxGridCells) + " " +
+          osText().wd("utility", "are made");
     return false;
   }
   // An area narrower or lower than one cell: no cells (the other count may
@@ -154,10 +158,10 @@ bool generateCells(const TcellGrid& p, TgobArray& g, std::string& why) {
 TgeneratePanel::TgeneratePanel(Tcontrol* owner)
     : TZQcontrol(owner), g(std::make_unique<TgobArray>()) {
   SetColor(TColorRef(appState().dlgColour));
-  SetBounds(0, 0, os.gp(900), os.gp(600));
+  SetBounds(0, 0, osScreen().gp(900), osScreen().gp(600));
   auto box = [this](const char* caption, int32_t tag) {
     auto* b = new TcheckBox(this);
-    b->setcaption(os.wd("utility", caption));
+    b->setcaption(osText().wd("utility", caption));
     b->asRadio = true;
     b->Tag = tag;
     b->setColour(appState().dlgColour);
@@ -187,7 +191,7 @@ TgeneratePanel::TgeneratePanel(Tcontrol* owner)
   types.set(file_dra);
   types.set(file_shp);
   saveBut = new r_pick::TsaveFileButton(this, "generate", file_dra, types);
-  saveBut->setCaption(os.wd("utility", "Save as"));
+  saveBut->setCaption(osText().wd("utility", "Save as"));
   saveBut->onResult = [this](void*) { doClick(saveBut); };
   doGenerate(false);
   doResize();
@@ -204,15 +208,15 @@ void TgeneratePanel::doResize() {
   if (!gapedit) return;
   int32_t y = 8;
   for (TcheckBox* b : {hexBox, triBox, rectBox}) {
-    b->SetBounds(os.gp(8), os.gp(y), os.gp(180), os.gp(16));
+    b->SetBounds(osScreen().gp(8), osScreen().gp(y), osScreen().gp(180), osScreen().gp(16));
     y += 20;
   }
   y = 68;
   for (Tedit* e : {xedit, yedit, widEdit, heiEdit, edgeEdit, cellHeightEdit, gapedit}) {
-    e->SetBounds(os.gp(120), os.gp(y), os.gp(60), os.gp(20));
+    e->SetBounds(osScreen().gp(120), osScreen().gp(y), osScreen().gp(60), osScreen().gp(20));
     y += 24;
   }
-  saveBut->SetBounds(os.gp(8), os.gp(236), os.gp(100), os.gp(20));
+  saveBut->SetBounds(osScreen().gp(8), osScreen().gp(236), osScreen().gp(100), osScreen().gp(20));
 }
 
 void TgeneratePanel::doClick(void* sender) {
@@ -237,7 +241,7 @@ void TgeneratePanel::doClick(void* sender) {
     for (const auto& b : boxes) {
       if (sender != b.e) continue;
       double d = 0;
-      if (os.StrToDouble(b.e->text(), d) && std::isfinite(d) && (!b.positive || d > 0)) {
+      if (osNumbers().StrToDouble(b.e->text(), d) && std::isfinite(d) && (!b.positive || d > 0)) {
         *b.v = d;
         doGenerate(true);
       }
@@ -266,7 +270,8 @@ bool TgeneratePanel::saveTo(const std::string& filename) {
   if (epsg <= 0) epsg = std::max(0, epsgOfProjType(projType));
   if (!SaveVectorFile(*g, epsg, filename)) {
     const std::string why = g->err().empty() ? os.err : g->err();
-    yo(os.wd("utility", "could not write") + " " + filename + (why.empty() ? "" : ": " + why));
+    yo(osText().wd("utility", "could not write") + " " + filename +
+       (why.empty() ? "" : ": " + why));
     return false;
   }
   log("cells saved " + filename);
@@ -279,8 +284,8 @@ void TgeneratePanel::Paint(Tcanvas& canvas) {
   canvas.Brush.Color = TColor(appState().dlgColour);
   canvas.Pen.Color = TColor(appState().dlgColour);
   canvas.Rectangle(0, 0, Width(), Height());
-  canvas.Font.Name = os.fontname();
-  canvas.Font.SetSize(os.fontsize());
+  canvas.Font.Name = osScreen().fontname();
+  canvas.Font.SetSize(osScreen().fontsize());
   canvas.Font.Color = clBlack;
   canvas.Brush.Style = bsClear;
   const char* captions[] = {"X ordinate of centre", "Y ordinate of centre", "width of area",
@@ -289,15 +294,16 @@ void TgeneratePanel::Paint(Tcanvas& canvas) {
   Tedit* edits[] = {xedit, yedit, widEdit, heiEdit, edgeEdit, cellHeightEdit, gapedit};
   for (int32_t k = 0; k < 7; ++k) {
     Tedit* e = edits[k];
-    const std::string c = os.wd("utility", captions[k]);
+    const std::string c = osText().wd("utility", captions[k]);
     canvas.Font.Color = e->enabled() ? clBlack : clSilver;
     const int32_t ty = e->Top() + (e->Height() - canvas.TextHeight("X")) / 2;
-    canvas.TextOut(e->Left() - os.gp(4) - canvas.TextWidth(c), ty, c);
-    canvas.TextOut(e->Left() + e->Width() + os.gp(4), ty, "m");
+    canvas.TextOut(e->Left() - osScreen().gp(4) - canvas.TextWidth(c), ty, c);
+    canvas.TextOut(e->Left() + e->Width() + osScreen().gp(4), ty, "m");
   }
   canvas.Font.Color = clBlack;
   // The preview box.
-  const TRect box{os.gp(200), os.gp(8), Width() - os.gp(8), Height() - os.gp(8)};
+  const TRect box{osScreen().gp(200), osScreen().gp(8), Width() - osScreen().gp(8),
+                  Height() - osScreen().gp(8)};
   canvas.Brush.Style = bsSolid;
   canvas.Brush.Color = clWhite;
   canvas.Pen.Color = clGray;
@@ -305,7 +311,7 @@ void TgeneratePanel::Paint(Tcanvas& canvas) {
   if (!status.empty()) {
     canvas.Brush.Style = bsClear;
     canvas.Font.Color = clRed;
-    canvas.TextOut(box.left + os.gp(8), box.top + os.gp(8), status);
+    canvas.TextOut(box.left + osScreen().gp(8), box.top + osScreen().gp(8), status);
     return;
   }
   const double bw = std::max(1, box.right - box.left), bh = std::max(1, box.bottom - box.top);

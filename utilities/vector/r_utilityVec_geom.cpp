@@ -23,6 +23,7 @@
 #include "topology/r_twoFiles.h"
 #include "utilities/vector/r_utilityVec.h"
 #include "utilities/vector/r_utilityVec_internal.h"
+#include "foundation/r_os_text.h"
 
 namespace korvane {
 
@@ -30,7 +31,7 @@ namespace {
 
 // The caption of one operation's work.
 std::string captionGM(const char* caption) {
-  return osExists() ? os.wd("utility", caption) : std::string(caption);
+  return osExists() ? osText().wd("utility", caption) : std::string(caption);
 }
 
 double partLengthGM(const Txyvalues& p) {
