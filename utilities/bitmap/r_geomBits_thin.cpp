@@ -94,25 +94,98 @@ bool lineEndGB(const TmonoGB& m, int32_t c, int32_t r) {
   return n == 1 || (n == 2 && std::abs(x[0] - x[1]) + std::abs(y[0] - y[1]) == 1);
 }
 
-// Parallel thinning erodes a thick stroke's end along with its sides, by
-// about half the stroke's width. Each line end of the thinned image m runs
-// on, a pixel at a time, along the line's direction over its last six
-// pixels (the end less the mean of the pixels six steps along the line),
-// through pixels of the stroke as given (orig) until the next would leave
-// the stroke or touch any pixel of m but the last one added and its
-// neighbours. Adds pixels only; components and holes stay as they were.
+// The distance from (c, r) to the nearest background pixel of the stroke as
+// given, searched out to 32 pixels.
+double halfWidthGB(const TbitsGB& orig, int32_t c, int32_t r) {
+  constexpr int32_t kReach = 32;
+  double best = kReach;
+  for (int32_t dy = -kReach; dy <= kReach; dy++)
+    for (int32_t dx = -kReach; dx <= kReach; dx++) {
+      const double d = std::hypot(double(dx), double(dy));
+      if (d < best && !orig.get(c + dx, r + dy)) best = d;
+    }
+  return best;
+}
+
+// Whether the pixels of a walk's layer lie within one pixel of each other
+// (one line, or the two pixels of a staircase step), not on two branches.
+bool oneLineGB(const std::vector<std::pair<int32_t, int32_t>>& layer) {
+  for (const auto& [ac, ar] : layer)
+    for (const auto& [bc, br] : layer)
+      if (std::abs(ac - bc) > 1 || std::abs(ar - br) > 1) return false;
+  return layer.size() <= 2;
+}
+
+// Whether the branch from (ec, er) to the junction (jc, jr), seen[0, n),
+// points out of a bend's outer corner: the two lines leaving the junction
+// (walked out to twice the half width w there) both turn back from it, by
+// 90 to 172 degrees; a line running on through the junction, as a letter's
+// stem does above its bowl, meets it at some 180 degrees.
+bool outerCornerGB(const TmonoGB& m, const std::vector<std::pair<int32_t, int32_t>>& seen, size_t n,
+                   int32_t jc, int32_t jr, int32_t ec, int32_t er, double w) {
+  std::vector<std::pair<int32_t, int32_t>> walked(seen.begin(), seen.begin() + long(n)), layer,
+      next;
+  walked.push_back({jc, jr});
+  layer.assign(1, {jc, jr});
+  const int32_t steps = std::max(4, int32_t(std::lround(2 * w)));
+  for (int32_t s = 0; s < steps; s++) {
+    next.clear();
+    for (const auto& [pc, pr] : layer)
+      for (int32_t i = 0; i < 8; i++) {
+        const std::pair<int32_t, int32_t> q{pc + kRingDx[i], pr + kRingDy[i]};
+        if (!m.get(q.first, q.second) || std::find(walked.begin(), walked.end(), q) != walked.end())
+          continue;
+        walked.push_back(q);
+        next.push_back(q);
+      }
+    if (next.empty()) break;
+    layer.swap(next);
+  }
+  // The layer's two groups: the pixel farthest from the first, and those near each.
+  if (layer.size() < 2) return false;
+  const auto a = layer.front();
+  auto b = a;
+  for (const auto& p : layer)
+    if (std::abs(p.first - a.first) + std::abs(p.second - a.second) >
+        std::abs(b.first - a.first) + std::abs(b.second - a.second))
+      b = p;
+  if (std::abs(b.first - a.first) <= 1 && std::abs(b.second - a.second) <= 1) return false;
+  const double sx = ec - jc, sy = er - jr;
+  auto turn = [&](const std::pair<int32_t, int32_t>& p) {
+    const double ax = p.first - jc, ay = p.second - jr;
+    return std::atan2(std::fabs(sx * ay - sy * ax), sx * ax + sy * ay);
+  };
+  constexpr double kDeg = 3.14159265358979 / 180;
+  const double ta = turn(a), tb = turn(b);
+  return ta >= 90 * kDeg && tb >= 90 * kDeg && ta <= 172 * kDeg && tb <= 172 * kDeg;
+}
+
+// Parallel thinning leaves a short spur from a bend's centre line out to its
+// outer corner, and erodes a thick stroke's end along with its sides, by
+// about half the stroke's width. Each line end of the thinned image m is
+// walked back along its line: an end that meets a junction within the
+// stroke's width there and a pixel (orig, the stroke as given) is such a
+// spur and goes, so that a bent stroke stays one line. An end whose
+// last six pixels run as one line runs on, a pixel at a time, along the
+// line's direction over them (the end less the mean of the pixels six steps
+// along the line), through pixels of the stroke as given until the next
+// would leave the stroke or touch any pixel of m but the last one added and
+// its neighbours. Components and holes stay as they were.
 void extendEndsGB(TmonoGB& m, const TbitsGB& orig) {
-  constexpr int32_t kBack = 6;
+  constexpr int32_t kBack = 6, kSpur = 48;
   std::vector<std::pair<int32_t, int32_t>> ends, seen, layer, next;
+  std::vector<size_t> layerStart;
   for (int32_t r = 0; r < m.h; r++)
     for (int32_t c = 0; c < m.w; c++)
       if (m.get(c, r) && lineEndGB(m, c, r)) ends.push_back({c, r});
   for (const auto& [ec, er] : ends) {
-    if (!lineEndGB(m, ec, er)) continue; // an earlier end ran into this one's neighbourhood
+    if (!m.get(ec, er) || !lineEndGB(m, ec, er)) continue; // an earlier end changed this one
     seen.assign(1, {ec, er});
     layer = seen;
-    int32_t steps = 0;
-    for (; steps < kBack; steps++) {
+    layerStart.assign(1, 0);
+    int32_t steps = 0, split = -1;
+    std::vector<std::pair<int32_t, int32_t>> atBack;
+    for (; steps < kSpur; steps++) {
       next.clear();
       for (const auto& [pc, pr] : layer)
         for (int32_t i = 0; i < 8; i++) {
@@ -123,12 +196,33 @@ void extendEndsGB(TmonoGB& m, const TbitsGB& orig) {
           next.push_back(q);
         }
       if (next.empty()) break;
+      if (!oneLineGB(next)) {
+        split = steps;
+        break;
+      }
+      layerStart.push_back(seen.size() - next.size());
       layer.swap(next);
+      if (steps + 1 == kBack) atBack = layer;
     }
-    if (steps < 2) continue;
+    if (split >= 1) {
+      // layer holds the junction's pixels, split + 1 steps from the end; the
+      // pixels before it are the branch.
+      const auto [jc, jr] = layer.front();
+      const double wJ = halfWidthGB(orig, jc, jr);
+      if (double(split) <= 2 * wJ + 1 &&
+          outerCornerGB(m, seen, layerStart.back(), jc, jr, ec, er, wJ)) {
+        for (size_t k = 0; k < layerStart.back(); k++) m.set(seen[k].first, seen[k].second, false);
+        continue;
+      }
+    }
+    if (split >= 0 && split < kBack) continue;
+    if (atBack.empty()) {
+      if (steps < 2) continue;
+      atBack = layer;
+    }
     double mx = 0, my = 0;
-    for (const auto& [pc, pr] : layer) mx += pc, my += pr;
-    double vx = ec - mx / double(layer.size()), vy = er - my / double(layer.size());
+    for (const auto& [pc, pr] : atBack) mx += pc, my += pr;
+    double vx = ec - mx / double(atBack.size()), vy = er - my / double(atBack.size());
     const double major = std::max(std::fabs(vx), std::fabs(vy));
     if (!(major > 0)) continue;
     vx /= major, vy /= major;
@@ -544,9 +638,13 @@ void Tr2v::ThinnedToVec(TdibSection& bm, double leftx, double topy, double mp, T
       g->add(o_line, xy);
     }
   }
-  for (int32_t i = 0; i < a->rowcount(); i++) {
-    if (a->a[size_t(i)].deleted || a->a[size_t(i)].count == 0) continue;
-    Txyvalues xy = rowLine(*a, i);
+  // Rows traced from junctions join where only two of them meet: a bend's
+  // corner pixels can mark a junction that no third line reaches.
+  TpolyXyValues joined;
+  for (int32_t i = 0; i < a->rowcount(); i++)
+    if (!a->a[size_t(i)].deleted && a->a[size_t(i)].count > 0) joined.push_back(rowLine(*a, i));
+  lm.StitchLines(joined);
+  for (Txyvalues& xy : joined) {
     if (xy.size() < 2 || tooSmall(xy)) continue;
     if (tidyLines) {
       lm.resample(xy, 3 * mp, 10);

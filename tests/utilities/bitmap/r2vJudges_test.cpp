@@ -144,7 +144,47 @@ TEST_F(Judged, ThinningAgreesWithSkimage) {
     ASSERT_TRUE(kvtest::writeFile(ours, dumpBits(*bm)));
     const auto verdict = judgeLines({"skeleton", f, ours});
     ASSERT_EQ(verdict.size(), 1u);
-    EXPECT_EQ(verdict[0], "OK");
+    EXPECT_EQ(verdict[0], "OK") << f;
+  }
+}
+
+// Strokes 2 to 8 pixels wide bent once by 30 to 150 degrees (48 to a seed)
+// thin and trace to as many lines as skimage's skeleton of each has once its
+// spurs are pruned: one. Neither the spur thinning leaves at a bend's outer
+// corner nor a junction its corner pixels mark breaks the line.
+TEST_F(Judged, BentStrokesTraceToAsManyLinesAsSkimagesSkeleton) {
+  KV_NEED_JUDGES();
+  const std::string dir = kvtest::freshDir("bends");
+  for (const char* seed : {"1", "2", "3"}) {
+    SCOPED_TRACE(std::string("seed ") + seed);
+    const auto out = judgeLines({"bends", dir, seed});
+    ASSERT_GT(out.size(), 1u);
+    Tr2v r2v;
+    r2v.deleteDangles = false; // the utility's own default: lines, not faces
+    double left = 0, top = 0, mp = 0;
+    TdibSection* bm = r2v.Open(out[0], left, top, mp);
+    ASSERT_NE(bm, nullptr) << r2v.message;
+    TgobArray g;
+    ASSERT_TRUE(r2v.convert(*bm, left, top, mp, &g));
+    constexpr double kCell = 110;
+    std::map<std::pair<int, int>, int> ours;
+    for (int32_t i = 0; i < g.count(); i++) {
+      const xyrec p = g.getItem(i)->xy[0][0];
+      ours[{int((p.x - left) / mp / kCell), int((top - p.y) / mp / kCell)}]++;
+    }
+    int wrong = 0;
+    for (size_t k = 1; k < out.size(); k++) {
+      std::istringstream in(out[k]);
+      int cx = 0, cy = 0, lines = 0;
+      in >> cx >> cy >> lines;
+      const int mine = ours[{cx, cy}];
+      if (mine != lines) {
+        wrong++;
+        ADD_FAILURE() << "stroke in cell (" << cx << "," << cy << "): " << mine
+                      << " lines, skimage " << lines;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
   }
 }
 

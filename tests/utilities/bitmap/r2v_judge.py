@@ -7,6 +7,9 @@ scikit-image thins and labels.
   r2v_judge.py region-fixtures DIR      1-bit, 8-bit palette and 24-bit GeoTIFFs
   r2v_judge.py skeleton IN.tif OURS.txt compares our thinned pixels with skimage's
                                         (and for "strokes" files each stroke's ends)
+  r2v_judge.py bends DIR SEED           seeded strokes bent once, one to a 110-pixel cell:
+                                        the GeoTIFF's path, then "cellx celly lines" for each
+                                        stroke, the lines of skimage's skeleton
   r2v_judge.py polygonize IN.tif        GDAL's 4-connected polygons: "value<TAB>WKT"
   r2v_judge.py voronoi DIR N SEED       one-pixel boundaries of a Voronoi coverage,
                                         its polygons as "seedx seedy<TAB>WKT"
@@ -202,6 +205,79 @@ def skeleton(tif, ours_txt):
     print("OK" if not problems else "; ".join(problems))
 
 
+def bends(d, seed):
+    """Strokes 2 to 8 pixels wide with round ends and joins, bent once by 30
+    to 150 degrees, and the number of lines skimage's skeleton of each has:
+    its spurs pruned, the branches left when its junction pixels (three or
+    more neighbours) are taken out."""
+    import math
+    from scipy.ndimage import convolve
+    from skimage.measure import label
+    from skimage.morphology import skeletonize
+    rng = np.random.default_rng(int(seed))
+    n, cols, cell = 48, 8, 110
+    h, w = cell * ((n + cols - 1) // cols), cols * cell
+    yy, xx = np.mgrid[0:h, 0:w] + 0.5
+
+    def seg_dist(a, b):
+        dx, dy = b[0] - a[0], b[1] - a[1]
+        t = np.clip(((xx - a[0]) * dx + (yy - a[1]) * dy) / (dx * dx + dy * dy), 0, 1)
+        return np.hypot(xx - a[0] - t * dx, yy - a[1] - t * dy)
+
+    arr = np.zeros((h, w), np.uint8)
+    widths = []
+    for k in range(n):
+        cx, cy = 55 + cell * (k % cols), 55 + cell * (k // cols)
+        width = rng.uniform(2, 8)
+        widths.append(width)
+        a0 = rng.uniform(0, 2 * math.pi)
+        turn = rng.uniform(math.radians(30), math.radians(150)) * rng.choice([-1, 1])
+        l1, l2 = rng.uniform(25, 40), rng.uniform(25, 40)
+        b = (cx + rng.uniform(-5, 5), cy + rng.uniform(-5, 5))
+        p0 = (b[0] - l1 * math.cos(a0), b[1] - l1 * math.sin(a0))
+        p2 = (b[0] + l2 * math.cos(a0 + turn), b[1] + l2 * math.sin(a0 + turn))
+        arr |= (np.minimum(seg_dist(p0, b), seg_dist(b, p2)) <= width / 2).astype(np.uint8)
+    # Pixel holes where a sharp bend's arms meet are not the stroke's.
+    from scipy.ndimage import binary_fill_holes
+    arr = binary_fill_holes(arr).astype(np.uint8)
+    tif = os.path.join(d, "bends%s.tif" % seed)
+    write_tif(tif, arr, nbits=1)
+    print(tif)
+    ring = np.ones((3, 3), int)
+    ring[1, 1] = 0
+
+    def branches(sk):
+        nb = convolve(sk.astype(int), ring, mode="constant") * sk
+        return label(sk & (nb < 3), connectivity=2), sk & (nb == 1), sk & (nb >= 3)
+
+    skel = skeletonize(arr.astype(bool), method="zhang")
+    for k in range(n):
+        cx, cy = k % cols, k // cols
+        sk = skel[cy * cell:(cy + 1) * cell, cx * cell:(cx + 1) * cell].copy()
+        # A branch from a free end to a junction no longer than twice the
+        # stroke's width is a spur of the skeleton, not a line (skimage
+        # leaves them at the outer corner of a sharp bend).
+        for _ in range(4):
+            lab, _, junctions = branches(sk)
+            clusters = label(junctions, connectivity=2)
+            for b in range(1, lab.max() + 1):
+                part = lab == b
+                near = convolve(part.astype(int), np.ones((3, 3), int), mode="constant") > 0
+                if len(np.unique(clusters[near & (clusters > 0)])) == 1 and \
+                        part.sum() <= 2 * widths[k]:
+                    sk &= ~part
+            sk = skeletonize(sk)
+        # A cluster of junction pixels that only two branches meet (a
+        # staircase step) joins them into one line.
+        lab, _, junctions = branches(sk)
+        clusters = label(junctions, connectivity=2)
+        joined = 0
+        for c in range(1, clusters.max() + 1):
+            near = convolve((clusters == c).astype(int), np.ones((3, 3), int), mode="constant") > 0
+            joined += len(np.unique(lab[near & (lab > 0)])) == 2
+        print(cx, cy, lab.max() - joined)
+
+
 def polygonize(tif):
     """GDALPolygonize (4-connected) of the pixel value: the band itself, or for
     three bands red + 256 green + 65536 blue; each polygon with its colour
@@ -275,6 +351,8 @@ def main():
         region_fixtures(sys.argv[2])
     elif cmd == "skeleton":
         skeleton(sys.argv[2], sys.argv[3])
+    elif cmd == "bends":
+        bends(sys.argv[2], sys.argv[3])
     elif cmd == "polygonize":
         polygonize(sys.argv[2])
     elif cmd == "voronoi":
