@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "formats/r_vectorWrite.h"
 #include "coords/r_LL.h"
 #include "foundation/r_messages.h"
 #include "foundation/r_object.h"
@@ -46,26 +47,10 @@ constexpr int32_t projChooseGreen = 15794160; // a recent row's background
 } // namespace
 
 int32_t epsgOfProjType(int32_t projType) {
-  switch (projType) {
-  case 0:
-    return 27700;
-  case 66:
-    return 29902;
-  case 67:
-    return 2157;
-  case 69:
-    return 3857;
-  case 70:
-    return 28992;
-  case 99:
-    return 0;
-  case 101:
-    return 4326;
-  case 500:
-    return 2154;
-  default:
-    return -1;
-  }
+  if (projType == 99) return 0; // no projection
+  // The choices' one table; an EPSG choice has no code of its own here.
+  const int32_t code = choiceEpsg(projType, -1);
+  return code > 0 ? code : -1;
 }
 
 // ---------------------------------------------------------------------------
