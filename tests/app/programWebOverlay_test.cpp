@@ -381,6 +381,35 @@ waitfor "[ \$(maps) -gt $m ]"
 waitfor settled
 steady "$D/reopened.png"
 quit
+step the service stalls its capabilities at the next opening: the download window shows, Escape ends it
+touch "$SRVROOT/wmsa.capshold"
+start
+waitfor menuup
+openproject 1
+waitfor '[ -n "$(downloading)" ]'
+t0=$SECONDS
+command xdotool key Escape
+waitfor '[ -z "$(downloading)" ]'
+echo $((SECONDS - t0)) > "$D/caps-escape-seconds.txt"
+openeddrawn
+waitfor settled
+{ grep -c "its capabilities" "$log" || true; } > "$D/told-stall.txt"
+touch "$SRVROOT/wmsa.release"
+quit
+step the service refuses its capabilities: told once naming the layer
+rm -f "$SRVROOT/wmsa.capshold" "$SRVROOT/wmsa.release"
+echo 503 > "$SRVROOT/wmsa.capsfail"
+start
+waitfor menuup
+openproject 1
+openeddrawn
+waitfor settled
+zoomkey KP_Add
+waitfor settled
+xdotool mousemove --window "$wid" 785 521; settle
+ocrline 0 0 1280 22 > "$D/status-caps.txt"
+grep "Map server " "$log" > "$D/told-caps.txt" || true
+quit
 )SH");
   const std::string keep = std::string(KORVANE_BUILD_DIR) + "/test-output/programWebWmsAlpha/";
   fs::create_directories(keep);
@@ -437,6 +466,17 @@ quit
   }
   EXPECT_EQ(told.find("not asked again"), std::string::npos) << told;
   EXPECT_EQ(std::atoi(kvtest::readFile(dir + "asked-mended.txt").c_str()), 1);
+  // A service whose capabilities stall is behind the download window, and
+  // Escape there is no failure to tell; one that refuses them is told once,
+  // through two draws, naming the layer.
+  EXPECT_LT(std::atoi(kvtest::readFile(dir + "caps-escape-seconds.txt").c_str()), 10);
+  EXPECT_EQ(kvtest::readFile(dir + "told-stall.txt"), "0\n");
+  const std::string caps = kvtest::readFile(dir + "told-caps.txt");
+  const std::string refused = "layer \"Roads\", failed: its capabilities: status 503";
+  EXPECT_NE(caps.find(refused), std::string::npos) << caps;
+  EXPECT_EQ(caps.find(refused), caps.rfind(refused)) << caps;
+  EXPECT_NE(kvtest::readFile(dir + "status-caps.txt").find("Roads"), std::string::npos)
+      << kvtest::readFile(dir + "status-caps.txt");
 }
 
 } // namespace

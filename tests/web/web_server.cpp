@@ -56,7 +56,10 @@ namespace {
 //                          404, 500 or 503 GetMap is answered that status,
 //                          "html" a 200 HTML page, "exception" an OGC service
 //                          exception "Layer roads is switched off", "cut" the
-//                          first half of the RGBA PNG
+//                          first half of the RGBA PNG; when <name>.capsfail
+//                          holds a status, GetCapabilities is answered with
+//                          it, and when <name>.capshold exists it waits as a
+//                          held GetMap does
 //   /gbwmts<name>?REQUEST=... a GB WMTS: GetCapabilities answers <name>.xml
 //                          of root (gbwmts.xml for /gbwmts), GetTile a colour
 //                          tile (below) with the matrix's identifier as level;
@@ -315,6 +318,17 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                     limit = int(fh.read().strip() or '0')
                 end = time.time() + 60
                 while (n > limit and time.time() < end and
+                       not os.path.exists(os.path.join(root, u.path[1:] + '.release'))):
+                    time.sleep(0.05)
+            capsfail = os.path.join(root, u.path[1:] + '.capsfail')
+            if kind == 'getcapabilities' and os.path.isfile(capsfail):
+                with open(capsfail) as fh:
+                    self.answer(int(fh.read().strip()), b'<html>no service</html>', 'text/html')
+                return True
+            if kind == 'getcapabilities' and os.path.isfile(os.path.join(root, u.path[1:] +
+                                                                         '.capshold')):
+                end = time.time() + 60
+                while (time.time() < end and
                        not os.path.exists(os.path.join(root, u.path[1:] + '.release'))):
                     time.sleep(0.05)
             mapfail = os.path.join(root, u.path[1:] + '.mapfail')
