@@ -4,6 +4,9 @@
 // its world file. GDAL reads the picture's place; its pixels are GDAL's cut
 // of the served GeoTIFF where the WMS paints, and the XYZ tiles where the WMS
 // answer is near white. A second picture of the run comes from the cache.
+// A half-transparent WMS map keeps its alpha on the saved screen, in a page's
+// map box printed to an image and to a PDF, and in the map box of the
+// window's Page tab.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,7 +17,9 @@
 #include <string>
 
 #include "foundation/r_object.h"
+#include "tests/app/pageDesign_session.h"
 #include "tests/app/program_session.h"
+#include "tests/app/webSession.h"
 #include "tests/common/kvtest.h"
 #include "tests/web/web_server.h"
 
@@ -290,6 +295,101 @@ TEST(ProgramWebHeadless, ATransparentWmsMapKeepsItsAlphaOnScreenOnThePageAndInTh
     EXPECT_GT(c.clear, c.map * 2 / 5) << road;
     EXPECT_GT(c.tinted, c.map * 2 / 5) << road;
   }
+}
+
+// The Page tab of the window: a project of the same layers whose page holds
+// a previewed map box draws the WMS map in the box with its alpha kept.
+// Each pixel of the box and the one 16 pixels right of it lie in stripes of
+// the two kinds over the same tile: one is magenta at half cover over the
+// other.
+TEST(XvfbProgramWebPage, ATransparentWmsMapKeepsItsAlphaInThePagesMapBox) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("convert");
+  KV_NEED_TOOL("python3");
+  KV_NEED_TOOL("openssl");
+  kvweb::TestServer srv;
+  std::string why;
+  ASSERT_TRUE(srv.start(why)) << why;
+  const std::string dir = kvtest::freshDir("programwebpage");
+  const std::string config = dir + "home/Documents/Korvane/configuration/korvane5/";
+  std::filesystem::create_directories(config);
+  std::filesystem::create_directories(dir + "work");
+  ASSERT_TRUE(kvtest::writeFile(config + "deployment.ini", "ca file = " + srv.cert + "\n"));
+  const std::string tiles = srv.base + "/colour/{z}/{x}/{y}.png";
+  ASSERT_TRUE(kvtest::writeFile(config + "WMTS.ini", "[Loop]\nurl=" + tiles + "\nlevel=12\n\n"));
+  ASSERT_TRUE(webHeadlessProject(srv, dir, "wmsg", tiles, dir + "layers.geo"));
+  ASSERT_TRUE(srv.serve("wmsg.alpha", ""));
+  ASSERT_TRUE(kvtest::writeFile(dir + "page.ini",
+                                "[page]\npaper width=297.000000\npaper height=210.000000\n\n" +
+                                    pageDesignBox(1, 20, 20, 120, 100, "map",
+                                                  "scale=10000\ncentre x=530000\ncentre y=180000\n"
+                                                  "specify centre=yes\nspecify scale=yes\n"
+                                                  "show preview=yes\ncollar type=0\n")));
+  ASSERT_TRUE(kvtest::writeFile(
+      dir + "page.script", "command=load project\nfilename=" + dir +
+                               "layers.geo\ncommand=load template\nfilename=" + dir +
+                               "page.ini\ncommand=save project\nfilename=" + dir + "work/p.geo\n"));
+  ASSERT_EQ(kvprog::runHeadless(dir, dir + "page.script").exitCode, 0);
+  const kvprog::SessionResult r = kvprog::runProgramSession(
+      dir, "SRVLOG='" + srv.dir + "requests.log'\n" + kvweb::kWebSteps + kPageDesignHelpers + R"SH(
+tiles() { grep -c "GET /colour/" "$SRVLOG" 2>/dev/null || echo 0; }
+maps() { grep -c "REQUEST=GetMap" "$SRVLOG" 2>/dev/null || echo 0; }
+settled() {
+  local a b
+  [ -z "$(downloading)" ] || return 1
+  a=$(tiles)$(maps); sleep 1; b=$(tiles)$(maps)
+  [ "$a" = "$b" ] && [ -z "$(downloading)" ]
+}
+step start on the project
+start "$D/work/p.geo"
+waitfor '[ "$(maps)" -ge 1 ]'
+waitfor "[ \$(drawn) -gt 0 ] && settled"
+step the Page tab
+m=$(maps)
+pagetab
+waitfor "[ \$(maps) -gt $m ] && settled"
+steady "$D/page.png"
+read L T <<< "$(pg 25 25)"; read R B <<< "$(pg 135 115)"
+echo "$L $T $R $B" > "$D/box.txt"
+quit
+)SH");
+  const std::string keep = std::string(KORVANE_BUILD_DIR) + "/test-output/programWebPage/";
+  std::filesystem::create_directories(keep);
+  if (std::filesystem::exists(dir + "page.png"))
+    std::filesystem::copy_file(dir + "page.png", keep + "page.png",
+                               std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(r.ok) << r.report;
+  int left = 0, top = 0, right = 0, bottom = 0, w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(kvtest::readFile(dir + "box.txt").c_str(), "%d %d %d %d", &left, &top,
+                        &right, &bottom),
+            4);
+  ASSERT_EQ(
+      std::sscanf(kvtest::runTool({"identify", "-format", "%w %h", dir + "page.png"}).out.c_str(),
+                  "%d %d", &w, &h),
+      2);
+  ASSERT_TRUE(left >= 0 && top >= 0 && right + 16 < w && bottom < h && right - left > 100 &&
+              bottom - top > 100)
+      << left << " " << top << " " << right << " " << bottom;
+  const std::string rgb = webHeadlessRgb(dir + "page.png");
+  ASSERT_EQ(rgb.size(), size_t(w) * h * 3);
+  const auto mix = [](int low, int top) { return (top * 128 + low * 127 + 127) / 255; };
+  const auto over = [&](const unsigned char* t, const unsigned char* c) {
+    return std::abs(t[0] - mix(c[0], 255)) <= 2 && std::abs(t[1] - mix(c[1], 0)) <= 2 &&
+           std::abs(t[2] - mix(c[2], 255)) <= 2;
+  };
+  int64_t pairs = 0, striped = 0, black = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      const auto* p = reinterpret_cast<const unsigned char*>(rgb.data() + (size_t(y) * w + x) * 3);
+      const auto* q = p + 16 * 3;
+      ++pairs;
+      black += p[0] < 30 && p[1] < 30 && p[2] < 30;
+      striped += over(p, q) || over(q, p);
+    }
+  EXPECT_EQ(black, 0);
+  EXPECT_GT(striped, pairs * 9 / 10) << striped << " of " << pairs;
 }
 
 } // namespace
