@@ -46,6 +46,7 @@ constexpr int32_t bindWebDataHub = 16, bindWebImagery = 30, bindWebOsm = 31, bin
 class TbindWebWms : public TlayerWms {
 public:
   bool chooseLayer(const std::string& title) override {
+    asked = title;
     const int32_t i = w.LayerFromTitle(title);
     if (i < 0) return false;
     w.image().clear();
@@ -57,6 +58,7 @@ public:
     return w.bounds(crs, x1, y1, x2, y2) && x1 != x2;
   }
   bool draw(Tview& view, int32_t epsg) override { return w.image().Draw(view, epsg); }
+  void unavailable() override { w.tellUnavailable(asked); }
   bool scaleRange(double& in, double& out) override {
     if (!chosen) return false;
     in = chosen->dropIn;
@@ -65,6 +67,7 @@ public:
   }
   Twms2 w;
   TwmsLayer2* chosen = nullptr;
+  std::string asked; // the file's layer title
 };
 
 // The converter of the map's coordinate system, as the layer's stack names it.

@@ -561,7 +561,10 @@ void Tlayer::drawFile(Tview& view, TlayerFile& f) {
     if (TimageOb* img = f.getimage()) im.Draw(view, *img, 100);
     break;
   case file_wms:
-    if (f.wms && f.wmsLayerChosen) f.wms->draw(view, projectEpsg);
+    if (f.wms && f.wmsLayerChosen)
+      f.wms->draw(view, projectEpsg);
+    else if (f.wms)
+      f.wms->unavailable();
     break;
   default:
     break;

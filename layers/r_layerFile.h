@@ -41,6 +41,9 @@ public:
   virtual bool draw(Tview&, int32_t) { return false; }
   // The chosen layer's scale range as the server gives it; false without one.
   virtual bool scaleRange(double&, double&) { return false; }
+  // Called at each draw while no layer is chosen: tells the user once why
+  // (the server's capabilities did not come, or list no such title).
+  virtual void unavailable() {}
 };
 
 // Seams to later subsystems, none until they are installed:

@@ -348,6 +348,11 @@ void Tlayers::Draw(Tview& view) {
                       (l.predefined >= 1 ||
                        trig->BoxesIntersect(l.x1(), l.y1(), l.x2(), l.y2(), vx1, vy1, vx2, vy2));
     if (!show) {
+      // A WMS layer whose server did not offer it has no box, and tells at
+      // each draw while shown why it shows nothing.
+      if (l.ftype == file_wms && l.visible(view) > 0)
+        for (const auto& f : l.a)
+          if (f && f->wms && !f->wmsLayerChosen) f->wms->unavailable();
       release(l);
       continue;
     }

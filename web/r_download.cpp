@@ -295,6 +295,11 @@ void TtileFailures::failed(int32_t zoom, int32_t col, int32_t row, const TfetchO
   tell(key, who(host) + " failed: " + key);
 }
 
+void TtileFailures::unavailable(const TfetchOutcome& outcome, const std::string& why) {
+  const std::string host = platform::httpHostOf(platform::redactSecrets(outcome.url));
+  tell("unavailable: " + why, who(host) + " failed: " + why);
+}
+
 bool DownloadFile(const std::string& url, const std::string& target) {
   Tdownloader d;
   return d.execute(url, target);

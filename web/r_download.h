@@ -153,6 +153,10 @@ public:
               const std::string& notTile = "");
   void failed(int32_t zoom, int32_t col, int32_t row, const std::string& url,
               const ThttpDownload& dw, const std::string& notTile = "");
+  // The source cannot draw at all (a map service whose capabilities did not
+  // come, or that lists no such layer): `why` is told once, naming the
+  // server of `outcome.url` and the layer.
+  void unavailable(const TfetchOutcome& outcome, const std::string& why);
 
   // Who is told of: empty for "Tile server <host>", else the map layer's
   // title: "Map server <host>, layer "<title>",".

@@ -58,13 +58,18 @@ struct TwmsTemp {
 };
 
 // One answer into memory: behind the download window when `word` names
-// what is fetched, else quietly; `outcome` says how it went.
+// what is fetched (each request within the tile limit when `tileLimit`),
+// else quietly; `outcome` says how it went.
 bool wmsDefaultFetch(const std::string& url, std::string& body, int64_t maxBytes,
-                     const std::string& word, std::string& why, TfetchOutcome& outcome) {
+                     const std::string& word, bool tileLimit, std::string& why,
+                     TfetchOutcome& outcome) {
   bool ok = false;
   if (!word.empty()) {
     Tdownloader dr;
-    dr.forTiles(word);
+    if (tileLimit)
+      dr.forTiles(word);
+    else
+      dr.fileStr = word;
     ok = dr.execute(0, 1, url, body, maxBytes);
     outcome = TfetchOutcome::of(*dr.dw);
     why = dr.dw->lastError;
@@ -186,7 +191,7 @@ std::string TwmsLayer2::fullTitle() const {
 Twms2::Twms2() : TzqObject("wms") {
   fetch = [this](const std::string& url, std::string& body, int64_t maxBytes) {
     std::string why;
-    const bool ok = wmsDefaultFetch(url, body, maxBytes, fetchWord, why, outcome);
+    const bool ok = wmsDefaultFetch(url, body, maxBytes, fetchWord, fetchTileLimit, why, outcome);
     if (!ok) lastError = why;
     return ok;
   };
@@ -231,16 +236,44 @@ bool Twms2::setCapabilities(const std::string& address, const std::string& text)
     furl += "&";
   clear();
   lastError.clear();
+  capabilitiesError.clear();
   if (!text.empty()) return readCapabilitiesText(text);
   const std::string url = furl + (param.empty() ? "SERVICE=WMS&REQUEST=GetCapabilities" : param);
   std::string body;
-  if (!fetch || !fetch(url, body, kWmsCapabilitiesMaxBytes)) {
+  outcome = TfetchOutcome{};
+  outcome.url = url;
+  // Behind the download window, where Escape ends a server that stalls.
+  fetchWord = "map service";
+  const bool fetched = fetch && fetch(url, body, kWmsCapabilitiesMaxBytes);
+  fetchWord.clear();
+  capabilitiesOutcome = outcome;
+  if (capabilitiesOutcome.url.empty()) capabilitiesOutcome.url = url;
+  if (!fetched) {
     if (lastError.empty()) lastError = "the capabilities could not be fetched";
+    // the cause without the address that the transport appends
+    std::string cause = lastError;
+    const size_t at = cause.rfind(": http");
+    if (at != std::string::npos && cause.find(' ', at + 2) == std::string::npos) cause.resize(at);
+    capabilitiesError = outcome.status >= 300 ? "status " + std::to_string(outcome.status) : cause;
     lastError = "WMS capabilities of " + furl + ": " + lastError;
     log(lastError);
     return false;
   }
-  return readCapabilitiesText(body);
+  if (readCapabilitiesText(body)) return true;
+  capabilitiesError = lastError.empty() ? "not a WMS capabilities document" : lastError;
+  return false;
+}
+
+void Twms2::tellUnavailable(const std::string& t) {
+  // A request the user cancelled is no failure.
+  if (capabilitiesOutcome.cancelled) return;
+  failures.layerTitle = t;
+  if (!capabilitiesError.empty() || layers.empty())
+    failures.unavailable(capabilitiesOutcome,
+                         "its capabilities: " +
+                             (capabilitiesError.empty() ? std::string("none") : capabilitiesError));
+  else
+    failures.unavailable(capabilitiesOutcome, "the service lists no layer titled \"" + t + "\"");
 }
 
 bool Twms2::readCapabilitiesText(const std::string& text) {
@@ -658,8 +691,10 @@ bool TwmsImage2::Draw(Tview& view, int32_t epsg) {
   wms.outcome = TfetchOutcome{};
   wms.outcome.url = url;
   wms.fetchWord = "map image";
+  wms.fetchTileLimit = true;
   const bool fetched = wms.fetch && wms.fetch(url, body, int64_t(w) * h * 4 + (int64_t(1) << 20));
   wms.fetchWord.clear();
+  wms.fetchTileLimit = false;
   if (!fetched) {
     wms.log("GetMap failed: " + wms.lastError);
     if (wms.outcome.error.empty()) wms.outcome.error = wms.lastError;

@@ -152,14 +152,21 @@ public:
   // `fetchWord` names what it fetches) and leaves the outcome in `outcome`.
   std::function<bool(const std::string& url, std::string& body, int64_t maxBytes)> fetch;
   std::string fetchWord;
+  bool fetchTileLimit = false; // the fetch is a map image's, within the tile limit
   TfetchOutcome outcome;
   // The map requests' failures: each cause told once naming the layer, a
   // stalling server not asked again for a while.
   TtileFailures failures;
+  // Tells once why the layer titled `title` of this service cannot be drawn:
+  // its capabilities did not come (capabilitiesError), or they list no
+  // layer of that title.
+  void tellUnavailable(const std::string& title);
   bool hasHitableLayers() const { return fhitable; }
   TwmsImage2& image() { return fimage; }
 
   std::string furl, param, fversion, fname, title, description, layerTitle, lastError;
+  std::string capabilitiesError;     // why the last capabilities did not come or read, short
+  TfetchOutcome capabilitiesOutcome; // how their fetch went
   std::vector<std::pair<std::string, TwmsLayer2*>> layers;   // named layers in document order
   std::vector<std::pair<std::string, TwmsProj>> projections; // every system met, first box kept
   std::vector<std::string> mapFormats;                       // GetMap's formats, as listed

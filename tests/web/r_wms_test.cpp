@@ -452,6 +452,39 @@ TEST_F(WmsWeb, FailingMapsAreToldOnceNamingTheLayerAndAskedAgain) {
   webTileNotice() = nullptr;
 }
 
+// A layer that cannot draw at all (its service's capabilities did not come,
+// or list no layer of the file's title) tells why once, naming the layer.
+TEST_F(WmsWeb, ALayerItsServiceDoesNotOfferIsToldOnce) {
+  ASSERT_TRUE(srv.serve("wmsu.xml", wmsFixture(kWms130, srv.base + "/wmsu?")));
+  ASSERT_TRUE(srv.serve("wmsn.xml", "<html><body>Sign in</body></html>"));
+  ASSERT_TRUE(srv.serve("wmsr.capsfail", "404"));
+  std::vector<std::string> told;
+  webTileNotice() = [&told](const std::string& text) { told.push_back(text); };
+  const std::string host = platform::httpHostOf(srv.base);
+  const struct {
+    const char* service;
+    const char* title;
+    bool read;
+    const char* says;
+  } cases[] = {
+      {"wmsr", "Roads", false, "failed: its capabilities: status 404"},
+      {"wmsn", "Roads", false, "failed: its capabilities: "},
+      {"wmsu", "Rivers", true, "failed: the service lists no layer titled \"Rivers\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.service);
+    told.clear();
+    Twms2 w;
+    EXPECT_EQ(w.setUrl(srv.base + "/" + c.service), c.read) << w.lastError;
+    EXPECT_EQ(w.capabilitiesError.empty(), c.read) << w.capabilitiesError;
+    for (int i = 0; i < 3; ++i) w.tellUnavailable(c.title);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].find("Map server " + host + ", layer \"" + c.title + "\", " + c.says), 0u)
+        << told[0];
+  }
+  webTileNotice() = nullptr;
+}
+
 TEST_F(WmsWeb, FeatureInformationAsksWholePixels) {
   ASSERT_TRUE(srv.serve("wms130.xml", wmsFixture(kWms130, srv.base + "/wms130?")));
   ASSERT_TRUE(

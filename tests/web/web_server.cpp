@@ -48,7 +48,18 @@ namespace {
 //                          <name>.failafter holds n, every GetMap after the
 //                          n-th is answered 500; when <name>.holdafter holds
 //                          n, every GetMap after the n-th waits until the file
-//                          <name>.release is in the root (60 s at most)
+//                          <name>.release is in the root (60 s at most); when
+//                          <name>.alpha exists, GetMap answers an RGBA PNG of
+//                          the asked size in upright stripes of 16 pixels:
+//                          magenta (255, 0, 255) at alpha 128, then clear
+//                          black (0, 0, 0, 0); when <name>.mapfail holds
+//                          404, 500 or 503 GetMap is answered that status,
+//                          "html" a 200 HTML page, "exception" an OGC service
+//                          exception "Layer roads is switched off", "cut" the
+//                          first half of the RGBA PNG; when <name>.capsfail
+//                          holds a status, GetCapabilities is answered with
+//                          it, and when <name>.capshold exists it waits as a
+//                          held GetMap does
 //   /gbwmts<name>?REQUEST=... a GB WMTS: GetCapabilities answers <name>.xml
 //                          of root (gbwmts.xml for /gbwmts), GetTile a colour
 //                          tile (below) with the matrix's identifier as level;
@@ -95,6 +106,33 @@ def alpha_png():
         return struct.pack('>I', len(data)) + c + struct.pack('>I', zlib.crc32(c) & 0xffffffff)
     return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 256, 256, 8, 6, 0, 0, 0)) +
             chunk(b'IDAT', zlib.compress(row * 256)) + chunk(b'IEND', b''))
+def alpha_map(w, h):
+    # stripes of 16 pixels: magenta at alpha 128, then clear black
+    row = bytearray(b'\x00')
+    for x in range(w):
+        row += b'\xff\x00\xff\x80' if (x // 16) % 2 == 0 else b'\x00\x00\x00\x00'
+    def chunk(kind, data):
+        c = kind + data
+        return struct.pack('>I', len(data)) + c + struct.pack('>I', zlib.crc32(c) & 0xffffffff)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 6, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(bytes(row) * h)) + chunk(b'IEND', b''))
+def map_failure(h, kind, req):
+    # a GetMap answered as a failing server answers it
+    if kind in ('404', '500', '503'):
+        h.answer(int(kind), b'<html><body>map refused</body></html>', 'text/html')
+    elif kind == 'html':
+        h.answer(200, b'<html><body>Sign in to see this map</body></html>', 'text/html')
+    elif kind == 'exception':
+        h.answer(200, b'<?xml version="1.0"?>\n<ServiceExceptionReport version="1.3.0" '
+                 b'xmlns="http://www.opengis.net/ogc"><ServiceException code="LayerNotDefined">'
+                 b'Layer roads is switched off</ServiceException></ServiceExceptionReport>\n',
+                 'application/vnd.ogc.se_xml')
+    elif kind == 'cut':
+        whole = alpha_map(int(req.get('WIDTH', '256')), int(req.get('HEIGHT', '256')))
+        h.answer(200, whole[:len(whole) // 2], 'image/png')
+    else:
+        return False
+    return True
 def colour_jpeg(z, x, y):
     colour = 'xc:rgb(%d,%d,%d)' % (4 * (x % 60) + 8, 4 * (y % 60) + 8, 4 * z + 2)
     return subprocess.run(['convert', '-size', '256x256', colour, '-quality', '100',
@@ -282,8 +320,26 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 while (n > limit and time.time() < end and
                        not os.path.exists(os.path.join(root, u.path[1:] + '.release'))):
                     time.sleep(0.05)
+            capsfail = os.path.join(root, u.path[1:] + '.capsfail')
+            if kind == 'getcapabilities' and os.path.isfile(capsfail):
+                with open(capsfail) as fh:
+                    self.answer(int(fh.read().strip()), b'<html>no service</html>', 'text/html')
+                return True
+            if kind == 'getcapabilities' and os.path.isfile(os.path.join(root, u.path[1:] +
+                                                                         '.capshold')):
+                end = time.time() + 60
+                while (time.time() < end and
+                       not os.path.exists(os.path.join(root, u.path[1:] + '.release'))):
+                    time.sleep(0.05)
+            mapfail = os.path.join(root, u.path[1:] + '.mapfail')
+            if kind == 'getmap' and os.path.isfile(mapfail):
+                with open(mapfail) as fh:
+                    if map_failure(self, fh.read().strip(), req):
+                        return True
             if failing:
                 self.answer(500, b'<html>map refused</html>', 'text/html')
+            elif kind == 'getmap' and os.path.isfile(os.path.join(root, u.path[1:] + '.alpha')):
+                self.answer(200, alpha_map(int(req['WIDTH']), int(req['HEIGHT'])), 'image/png')
             elif kind == 'getmap' and os.path.isfile(tif):
                 self.answer(200, wms_warp(tif, req), 'image/png')
             elif kind in ends and os.path.isfile(f):
