@@ -191,6 +191,13 @@ TEST_F(GotoDlgTest, TypedDegreesTakeTheirSignOrHemisphereLetter) {
     EXPECT_NEAR(p.angle(), c.want, 1e-12);
     EXPECT_EQ(p.minusBox->checked(), c.want < 0);
   }
+  // Minutes and seconds keep the side shown: 1° 21' 36" W.
+  TPickLatLong& lon = *dlg.longEdit;
+  lon.setangle(-1.0);
+  lon.minedit->SetText("21");
+  lon.secEdit->SetText("36");
+  EXPECT_NEAR(lon.angle(), -1.36, 1e-9);
+  EXPECT_NEAR(dlg.long_, -1.36, 1e-9);
 }
 
 TEST_F(GotoDlgTest, GridReferenceRowOnlyOnTheBritishGrid) {

@@ -76,7 +76,8 @@ struct PgrCase {
 
 // Runs the session of one case; the files it leaves in `dir`: lat0, long0
 // (the degrees shown at opening, without sign), x1, y1, ng1 (after the
-// latitude and longitude), xc, yc, latc (after the cancelled picker), lat2,
+// latitude and longitude), xc, yc, latc (after the cancelled picker), x3, y3,
+// lat3 (after a grid reference, British grid only), lat2,
 // long2, ng2 (after X and Y), x, y (the saved centre).
 kvprog::SessionResult pgrSession(const std::string& dir, const PgrCase& c,
                                  const std::string& ostn) {
@@ -164,6 +165,13 @@ typedegrees 625 53.5 cancel "$(boxsum $YBOX)"
 copybox $XBOX xc.txt
 copybox $YBOX yc.txt
 copydegrees 625 latc.txt
+if [ -n "$NGBOX" ]; then
+  step a grid reference typed
+  typebox $NGBOX "SP 512 065"
+  copybox $XBOX x3.txt
+  copybox $YBOX y3.txt
+  copydegrees 625 lat3.txt
+fi
 step "X $E and Y $N typed after them"
 typebox $XBOX $E
 typebox $YBOX $N
@@ -317,6 +325,13 @@ TEST(XvfbProgramGotoRoads, EveryWayIntoTheDialogAgreesWithTheJudge) {
     EXPECT_NEAR(pgrNumber(dir + "long2.txt"), std::fabs(lon), 0.6e-6) << r.report;
     if (c.grid) {
       EXPECT_EQ(pgrNoBlanks(pgrText(dir + "ng2.txt")), pgrGridRef(c.e, c.n));
+      // The grid reference typed before them moved X, Y and the latitude.
+      EXPECT_EQ(pgrNumber(dir + "x3.txt"), 451200) << r.report;
+      EXPECT_EQ(pgrNumber(dir + "y3.txt"), 206500) << r.report;
+      if (id == "gb") {
+        ASSERT_TRUE(pgrCs2cs(epsg, "EPSG:4326", 451200, 206500, lat, lon));
+        EXPECT_NEAR(pgrNumber(dir + "lat3.txt"), lat, 0.6e-6) << r.report;
+      }
     }
     EXPECT_NEAR(pgrNumber(dir + "x.txt"), c.e, 0.006) << r.report;
     EXPECT_NEAR(pgrNumber(dir + "y.txt"), c.n, 0.006) << r.report;
