@@ -252,6 +252,7 @@ TEST(XvfbProgramGotoRoads, EveryWayIntoTheDialogAgreesWithTheJudge) {
   KV_NEED_TOOL("xclip");
   KV_NEED_TOOL("convert");
   KV_NEED_TOOL("cs2cs");
+  if (!fs::exists(KV_XSYNC_EXE)) GTEST_SKIP() << "kv_xsync is built with the app tests";
   const std::string ostn = pgrOstn();
   // Where OSTN15 is used, the OS test points: the map opens at TP05, TP04's
   // latitude and longitude are typed, then TP07's easting and northing.

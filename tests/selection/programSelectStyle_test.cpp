@@ -20,6 +20,7 @@ TEST(ProgramSelectStyle, OneStyleAppliedKeepsTheOutlineAndTheCount) {
   KV_NEED_TOOL("convert");
   KV_NEED_TOOL("ogr2ogr");
   KV_NEED_TOOL("ogrinfo");
+  if (!fs::exists(KV_XSYNC_EXE)) GTEST_SKIP() << "kv_xsync is built with the app tests";
   const std::string dir = kvtest::freshDir("programselectstyle");
   const std::string work = dir + "work/";
   fs::create_directories(work);
