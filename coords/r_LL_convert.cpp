@@ -238,6 +238,14 @@ bool TlatLong2::getLL(double x, double y, double& Long, double& lat) {
   }
 }
 
+namespace {
+// The area of use of the Irish Grid and Irish Transverse Mercator (Ireland
+// and Northern Ireland onshore), the box the OSTN15 link converts within.
+bool irishAreaOfUse(double Long, double lat) {
+  return Long >= -10.56 && Long <= -5.34 && lat >= 51.39 && lat <= 55.43;
+}
+} // namespace
+
 bool TlatLong2::validLL(double Long, double lat) {
   const int32_t c = fProjType;
   if (c == p_UKgrid) {
@@ -245,6 +253,13 @@ bool TlatLong2::validLL(double Long, double lat) {
     if (!Tostn15::BroadlyInRange(Long, lat)) return false;
     if (getOstn().getXY(Long, lat, x, y)) return true;
     return acceptNonOSTN && fallbackXY(27700, Long, lat, x, y);
+  }
+  if (c == p_irish || c == p_irishtm) {
+    if (ll->validLL(Long, lat)) return true;
+    // Without the OSTN15 folder getXY converts by the EPSG transformation:
+    // valid over the grids' area of use, as with it.
+    double x = 0, y = 0;
+    return irishAreaOfUse(Long, lat) && fallbackXY(c == p_irish ? 29903 : 2157, Long, lat, x, y);
   }
   // The Mercator projections reach the poles only at infinity: they are
   // valid to the latitude where the square web map ends.
@@ -261,6 +276,14 @@ bool TlatLong2::validXY(double x, double y) {
     return true;
   case p_latlong_wgs84:
     return x >= -180 && x <= 180 && y >= -90 && y <= 90;
+  case p_irish:
+  case p_irishtm: {
+    if (ll->validXY(x, y)) return true;
+    // As validLL: the EPSG transformation getLL falls back to.
+    double Long = 0, lat = 0;
+    return fallbackLL(fProjType == p_irish ? 29903 : 2157, x, y, Long, lat) &&
+           irishAreaOfUse(Long, lat);
+  }
   default:
     return ll->validXY(x, y);
   }

@@ -147,6 +147,8 @@ void TgazDlg::build(int32_t x, int32_t y, int32_t option_, Tview* view) {
     longEdit->setangle(long_);
     latEdit->onChange = click;
     longEdit->onChange = click;
+    latEdit->onResult = [this](void*) { pickerClosed(latEdit); };
+    longEdit->onResult = [this](void*) { pickerClosed(longEdit); };
     markerBox = newCheck(osText().wd("general", "Place marker on go to"));
     break;
   }
@@ -438,8 +440,31 @@ void TgazDlg::doClick(void* sender) {
     if (isUK) refillXYFromGridRef();
     refillLatLong();
   } else if (sender == latEdit || sender == longEdit) {
+    TPickLatLong* picker = static_cast<TPickLatLong*>(sender);
+    if (picker->dlg && !fbeforePick.picker) {
+      // The picker's Cancel restores the angle it opened with: the boxes
+      // that followed its typing follow it back.
+      fbeforePick.picker = picker;
+      fbeforePick.angle = picker->original;
+      fbeforePick.x = xedit->text();
+      fbeforePick.y = yedit->text();
+      fbeforePick.gridRef = NGedit ? NGedit->text() : std::string();
+      fbeforePick.lat = lat;
+      fbeforePick.long_ = long_;
+    }
     latLongChanged();
   }
+}
+
+void TgazDlg::pickerClosed(TPickLatLong* picker) {
+  if (fbeforePick.picker != picker) return;
+  fbeforePick.picker = nullptr;
+  if (picker->angle() != fbeforePick.angle) return;
+  xedit->setText(fbeforePick.x);
+  yedit->setText(fbeforePick.y);
+  if (NGedit) NGedit->setText(fbeforePick.gridRef);
+  lat = fbeforePick.lat;
+  long_ = fbeforePick.long_;
 }
 
 void TgazDlg::refillGridRef() {
@@ -483,6 +508,8 @@ void TgazDlg::latLongChanged() {
   conv().getXY(long_, lat, x, y);
   xedit->setText(gotoNoDecimals(x));
   yedit->setText(gotoNoDecimals(y));
+  // The grid reference names the same place as X and Y.
+  if (isUK) refillGridRef();
 }
 
 // ---- object search ----

@@ -128,6 +128,7 @@ private:
   void refillXYFromGridRef();
   void refillLatLong();
   void latLongChanged();
+  void pickerClosed(TPickLatLong* picker);
   int32_t modeHeight() const;
   int32_t modeWidth() const;
   TlatLong2& conv();
@@ -136,6 +137,14 @@ private:
   std::unique_ptr<TgobArray> ownResults;
   bool frefilling = false;
   bool fsearchAll = false;
+  // The boxes as they stood when an angle picker's first change came: its
+  // Cancel puts them back.
+  struct TbeforePick {
+    TPickLatLong* picker = nullptr;
+    double angle = 0;
+    std::string x, y, gridRef;
+    double lat = 0, long_ = 0;
+  } fbeforePick;
 };
 
 } // namespace korvane

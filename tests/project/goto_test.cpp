@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "coords/r_LL.h"
@@ -132,7 +133,10 @@ TEST_F(GotoDlgTest, TypedLatitudeAndLongitudeGoWhereCs2csPutsThemWithoutShiftFil
     // The shared converter still refuses such results elsewhere.
     EXPECT_FALSE(getLL2().acceptNonOSTN);
   }
-  EXPECT_EQ(dlg.NGedit->text(), ng);
+  // The grid reference follows X and Y to the place typed.
+  EXPECT_NE(dlg.NGedit->text(), ng);
+  EXPECT_EQ(dlg.NGedit->text(), units->CoordStr(std::stod(dlg.xedit->text()),
+                                                std::stod(dlg.yedit->text()), u_os6, true));
   // A place off the grid's land leaves X and Y as they were.
   const std::string x = dlg.xedit->text();
   dlg.longEdit->setangle(10);
@@ -140,7 +144,7 @@ TEST_F(GotoDlgTest, TypedLatitudeAndLongitudeGoWhereCs2csPutsThemWithoutShiftFil
   EXPECT_EQ(dlg.xedit->text(), x);
 }
 
-TEST_F(GotoDlgTest, EditingLatitudeRefillsXYButNotGridRef) {
+TEST_F(GotoDlgTest, EditingLatitudeRefillsXYAndGridRef) {
   // Shift files of zero shifts make latitudes valid for the grid.
   const std::string flat = kvtest::freshDir("flat-ostn");
   const std::string zeros(size_t(701) * 1251 * 2, '\0');
@@ -157,7 +161,43 @@ TEST_F(GotoDlgTest, EditingLatitudeRefillsXYButNotGridRef) {
   getLL2().getXY(-1.5, 52.0, x, y);
   EXPECT_EQ(dlg.xedit->text(), std::to_string(std::lround(x)));
   EXPECT_EQ(dlg.yedit->text(), std::to_string(std::lround(y)));
-  EXPECT_EQ(dlg.NGedit->text(), ng);
+  EXPECT_NE(dlg.NGedit->text(), ng);
+  EXPECT_EQ(dlg.NGedit->text(),
+            units->CoordStr(double(std::lround(x)), double(std::lround(y)), u_os6, true));
+}
+
+// Degrees typed into a picker's degrees box as people write them: a minus
+// or a hemisphere letter chooses the side, a bare number keeps the side the
+// box shows, and a letter of the other axis is no angle.
+TEST_F(GotoDlgTest, TypedDegreesTakeTheirSignOrHemisphereLetter) {
+  TgazDlg dlg(100, 100, nav_coord, &view);
+  struct Case {
+    const char* typed;
+    bool latitude;
+    double start; // the angle the box shows before
+    double want;  // the angle after; `start` when the text is refused
+  } cases[] = {
+      {"1.36", false, -2.0, -1.36},  {"1.36", false, 0.5, 1.36},    {"-1.36", false, -2.0, -1.36},
+      {"-1.36", false, 0.5, -1.36},  {"1.36 W", false, 0.5, -1.36}, {"1.36w", false, 0.5, -1.36},
+      {"W 1.36", false, 0.5, -1.36}, {"1.36E", false, -2.0, 1.36},  {"52.25 N", true, 51.0, 52.25},
+      {"n52.25", true, 51.0, 52.25}, {"52.25 E", true, 51.0, 51.0}, {"-1.36 E", false, -2.0, -2.0},
+      {"1.36 N", false, -2.0, -2.0}, {"200", false, -2.0, -2.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TPickLatLong& p = c.latitude ? *dlg.latEdit : *dlg.longEdit;
+    p.setangle(c.start);
+    p.degEdit->SetText(c.typed); // as typed: the change waits out its delay
+    p.degEdit->flushChange();
+    EXPECT_NEAR(p.angle(), c.want, 1e-12);
+    EXPECT_EQ(p.minusBox->checked(), c.want < 0);
+  }
+  // Minutes and seconds keep the side shown: 1° 21' 36" W.
+  TPickLatLong& lon = *dlg.longEdit;
+  lon.setangle(-1.0);
+  lon.minedit->SetText("21");
+  lon.secEdit->SetText("36");
+  EXPECT_NEAR(lon.angle(), -1.36, 1e-9);
+  EXPECT_NEAR(dlg.long_, -1.36, 1e-9);
 }
 
 TEST_F(GotoDlgTest, GridReferenceRowOnlyOnTheBritishGrid) {
@@ -393,4 +433,113 @@ TEST_F(GotoDlgTest, SearchThroughTheIndexedReader) {
   EXPECT_EQ(results.getItem(0)->getcaption(), "Church");
   EXPECT_NEAR(dlg.x1, 200, 0.05);
   EXPECT_EQ(dlg.ModalResult(), mrOk);
+}
+
+namespace {
+// The OSTN15 shift files: KORVANE_SHARED_DATA, else "shared/data" beside the
+// checkout or a folder above it; empty when absent.
+std::string gtOstnFolder() {
+  namespace fs = std::filesystem;
+  const auto has = [](const std::string& f) {
+    return fs::exists(f + "ostn_east_shift_82140") && fs::exists(f + "ostn_north_shift_-84180");
+  };
+  if (const char* env = std::getenv("KORVANE_SHARED_DATA"); env && *env) {
+    const std::string f = std::string(env) + "/ostn15/";
+    return has(f) ? f : "";
+  }
+  for (fs::path p = fs::path(KORVANE_SOURCE_DIR).parent_path(); !p.empty(); p = p.parent_path()) {
+    const std::string f = (p / "shared" / "data" / "ostn15").string() + "/";
+    if (has(f)) return f;
+    if (p == p.root_path()) break;
+  }
+  return "";
+}
+} // namespace
+
+// With the OSTN15 grid the dialog's both directions agree with the official
+// OS test points (ETRS89 taken as WGS 84): the place the dialog opens at shows
+// the point's latitude and longitude, and a typed latitude and longitude give
+// the point's easting and northing to the metre the boxes hold.
+TEST_F(GotoDlgTest, BothDirectionsMatchTheOstn15TestPoints) {
+  const std::string grid = gtOstnFolder();
+  if (grid.empty()) GTEST_SKIP() << "the OSTN15 shift files (shared/data/ostn15) are absent";
+  ostn = std::make_unique<Tostn15>(grid);
+  ASSERT_TRUE(ostn->valid());
+  struct Point {
+    const char* id;
+    double lat, lon, e, n;
+  } points[] = {{"TP04", 50.57563665000, -1.29782277240, 449816.371, 75335.861},
+                {"TP07", 51.37447025550, 1.44454730409, 639821.835, 169565.858},
+                {"TP10", 51.85890896400, -4.30852476960, 241124.584, 220332.641}};
+  for (const Point& p : points) {
+    SCOPED_TRACE(p.id);
+    view.centrex = p.e;
+    view.centrey = p.n;
+    TgazDlg dlg(100, 100, nav_coord, &view);
+    EXPECT_NEAR(dlg.lat, p.lat, 2e-8);
+    EXPECT_NEAR(dlg.long_, p.lon, 2e-8);
+    EXPECT_NEAR(dlg.longEdit->angle(), p.lon, 2e-8);
+    // Typed the other way round, from a place elsewhere.
+    dlg.xedit->SetText("400000");
+    dlg.yedit->SetText("300000");
+    dlg.longEdit->setangle(p.lon);
+    dlg.doClick(dlg.longEdit);
+    dlg.latEdit->setangle(p.lat);
+    dlg.doClick(dlg.latEdit);
+    EXPECT_EQ(dlg.xedit->text(), std::to_string(std::lround(p.e)));
+    EXPECT_EQ(dlg.yedit->text(), std::to_string(std::lround(p.n)));
+    EXPECT_EQ(dlg.NGedit->text(), units->CoordStr(std::round(p.e), std::round(p.n), u_os6, true));
+  }
+}
+
+namespace {
+// cs2cs from `from` to `to` of one position; false when it does not answer.
+bool gtCs2csAny(const char* from, const char* to, double a, double b, double& c, double& d) {
+  char in[80];
+  std::snprintf(in, sizeof in, "%.10f %.10f\n", a, b);
+  const kvtest::ToolResult r = kvtest::runTool({"cs2cs", "-f", "%.10f", from, to}, in);
+  return r.exitCode == 0 && std::sscanf(r.out.c_str(), "%lf %lf", &c, &d) == 2;
+}
+} // namespace
+
+// The Irish grids, without and with the OSTN15 grid (whose folder the Irish
+// transformations also come from): the dialog opens at the centre with the
+// latitude and longitude cs2cs gives, and a typed latitude and longitude give
+// cs2cs's easting and northing.
+TEST_F(GotoDlgTest, IrishGridsBothWaysAsCs2cs) {
+  KV_NEED_TOOL("cs2cs");
+  if (!std::filesystem::exists(KV_EPSG_DB)) GTEST_SKIP() << "epsg.db was not built";
+  const std::string grid = gtOstnFolder();
+  struct Case {
+    const char* id;
+    int32_t proj;
+    const char* epsg;
+    double e, n; // the centre
+  } cases[] = {{"Irish Grid", 66, "EPSG:29903", 315920, 234694},
+               {"Irish Transverse Mercator", 67, "EPSG:2157", 715846, 734720}};
+  for (bool withGrid : {false, true}) {
+    if (withGrid && grid.empty()) continue;
+    ostn = std::make_unique<Tostn15>(withGrid ? grid : kvtest::freshDir("no-ostn-ie"));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.id) + (withGrid ? " with OSTN15" : " without"));
+      getLL2().setProj(c.proj);
+      view.centrex = c.e;
+      view.centrey = c.n;
+      TgazDlg dlg(100, 100, nav_coord, &view);
+      EXPECT_FALSE(dlg.NGedit);
+      double lat = 0, lon = 0;
+      ASSERT_TRUE(gtCs2csAny(c.epsg, "EPSG:4326", c.e, c.n, lat, lon));
+      EXPECT_NEAR(dlg.lat, lat, 2e-7);
+      EXPECT_NEAR(dlg.long_, lon, 2e-7);
+      dlg.latEdit->setangle(54.6);
+      dlg.doClick(dlg.latEdit);
+      dlg.longEdit->setangle(-5.93);
+      dlg.doClick(dlg.longEdit);
+      double e = 0, n = 0;
+      ASSERT_TRUE(gtCs2csAny("EPSG:4326", c.epsg, 54.6, -5.93, e, n));
+      EXPECT_EQ(dlg.xedit->text(), std::to_string(std::lround(e)));
+      EXPECT_EQ(dlg.yedit->text(), std::to_string(std::lround(n)));
+    }
+  }
+  if (grid.empty()) GTEST_SKIP() << "only without OSTN15: its shift files are absent";
 }

@@ -5,6 +5,7 @@
 #include "ui/controls/r_edit_pickers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -314,14 +315,57 @@ void TPickLatLong::Paint(Tcanvas& c) {
   }
 }
 
+namespace {
+// Degrees as typed: a number with a sign or a hemisphere letter before or
+// after it ("-1.36", "1.36 W", "N52.25"). `side` is -1 for a minus or the
+// South or West letter, 1 for the North or East letter, 0 for neither. A
+// letter of the other axis is no angle of this box.
+bool pckTypedDegrees(std::string t, bool northSouth, double& n, int32_t& side) {
+  side = 0;
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!t.empty() && blank(t.back())) t.pop_back();
+  size_t b = 0;
+  while (b < t.size() && blank(t[b])) ++b;
+  t = t.substr(b);
+  if (t.empty()) return false;
+  const auto letter = [&](char c) -> int32_t {
+    c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (c == (northSouth ? 'N' : 'E')) return 1;
+    if (c == (northSouth ? 'S' : 'W')) return -1;
+    return 0;
+  };
+  if (int32_t l = letter(t.back())) {
+    side = l;
+    t.pop_back();
+  } else if (int32_t f = letter(t.front())) {
+    side = f;
+    t.erase(0, 1);
+  }
+  while (!t.empty() && blank(t.back())) t.pop_back();
+  b = 0;
+  while (b < t.size() && blank(t[b])) ++b;
+  t = t.substr(b);
+  if (!osNumbers().StrToDouble(t, n) || !std::isfinite(n)) return false;
+  if (n < 0) {
+    if (side != 0) return false; // "-1.36 E" says two things
+    side = -1;
+  }
+  n = std::fabs(n);
+  return true;
+}
+} // namespace
+
 void TPickLatLong::editChanged(Tedit* box) {
   if (!box) return;
   double n = 0;
   const bool num = osNumbers().StrToDouble(box->text(), n) && std::isfinite(n);
   const double sign = fpositive ? 1 : -1;
   if (box == degEdit) {
-    if (!num || std::fabs(n) > (fNS ? 90 : 180)) return;
-    setAngleFrom(fpositive ? n : -n, degEdit);
+    int32_t side = 0;
+    if (!pckTypedDegrees(box->text(), fNS, n, side) || n > (fNS ? 90 : 180)) return;
+    // A typed sign or letter chooses the hemisphere; a bare number keeps it.
+    const bool positive = side == 0 ? fpositive : side > 0;
+    setAngleFrom(positive ? n : -n, degEdit);
   } else if (box == minedit) {
     if (!num || n < 0 || n >= 60) {
       minedit->setValid(false);
@@ -371,6 +415,9 @@ void TPickLatLong::openDialog() {
     Invalidate();
   };
   const TModalResult r = d->showModal(TRect{screen.x, screen.y, screen.x, screen.y}, this);
+  // A change still waiting out its delay is reported now, not after the
+  // dialog has gone (where Cancel would no longer undo it).
+  for (Tedit* e : {degEdit, minedit, secEdit}) e->flushChange();
   if (r != mrOk) setangle(original);
   dlg = nullptr;
   d.reset();
