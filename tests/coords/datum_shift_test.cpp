@@ -90,19 +90,18 @@ TEST_F(DatumShift, CodesAgreeWithProjsDefaultTransformation) {
   }
 }
 
-// PROJ's transformation between WGS 84 and the code among its real ones:
-// where none of their areas holds a point PROJ takes the first of them that
-// needs no grid (its ballpark, no datum shift at all, left out). The grid
-// values of a WGS 84 point, and whether PROJ's way back from them returns
-// to the point, as PROJ may take another transformation back.
-bool projOutside(int32_t code, double lon, double lat, double& x, double& y, bool& roundTrip) {
+// PROJ's default transformation between WGS 84 and the code at a point that
+// none of its transformations' areas holds: the grid values of a WGS 84
+// point, whether PROJ took its ballpark there (no datum shift at all), and
+// whether PROJ's way back from them returns to the point, as PROJ, judging
+// the area by the grid values, may take a transformation back.
+bool projOutside(int32_t code, double lon, double lat, double& x, double& y, bool& ballpark,
+                 bool& roundTrip) {
   PJ_CONTEXT* ctx = proj_context_create();
   proj_context_set_enable_network(ctx, 0);
   proj_log_level(ctx, PJ_LOG_NONE);
-  PJ* src = proj_create(ctx, "EPSG:4326");
-  PJ* dst = proj_create(ctx, ("EPSG:" + std::to_string(code)).c_str());
-  const char* const options[] = {"ALLOW_BALLPARK=NO", nullptr};
-  PJ* raw = src && dst ? proj_create_crs_to_crs_from_pj(ctx, src, dst, nullptr, options) : nullptr;
+  PJ* raw =
+      proj_create_crs_to_crs(ctx, "EPSG:4326", ("EPSG:" + std::to_string(code)).c_str(), nullptr);
   PJ* op = raw ? proj_normalize_for_visualization(ctx, raw) : nullptr;
   bool ok = false;
   if (op) {
@@ -110,15 +109,16 @@ bool projOutside(int32_t code, double lon, double lat, double& x, double& y, boo
     ok = std::isfinite(c.xy.x) && std::fabs(c.xy.x) < 1e15;
     x = c.xy.x;
     y = c.xy.y;
+    PJ* used = proj_trans_get_last_used_operation(op);
+    ballpark = used && proj_coordoperation_has_ballpark_transformation(ctx, used);
+    if (used) proj_destroy(used);
     const PJ_COORD b = proj_trans(op, PJ_INV, c);
-    // Within PROJ's own Helmert inverse (millimetres), not another
-    // transformation's metres.
-    roundTrip =
-        std::hypot((b.lp.lam - lon) * std::cos(lat * M_PI / 180), b.lp.phi - lat) * 111320 <= 0.05;
+    double dl = b.lp.lam - lon;
+    dl -= 360 * std::nearbyint(dl / 360);
+    roundTrip = std::hypot(dl * std::cos(lat * M_PI / 180), b.lp.phi - lat) * 111320 <= 0.001;
     proj_destroy(op);
   }
-  for (PJ* p : {raw, src, dst})
-    if (p) proj_destroy(p);
+  if (raw) proj_destroy(raw);
   proj_context_destroy(ctx);
   return ok;
 }
@@ -126,28 +126,32 @@ bool projOutside(int32_t code, double lon, double lat, double& x, double& y, boo
 // A code with several shifts chooses one at the WGS 84 point both ways, so
 // that a point on an area's edge comes back where it started, its grid
 // values PROJ's default transformation's; a point outside every area takes
-// the shift PROJ takes there, its first transformation without a grid (not
-// the nearest area's), both ways.
+// no shift, as PROJ's ballpark there (not the nearest area's shift, nor the
+// first area's), both ways.
 TEST_F(DatumShift, AreasChosenAlikeBothWays) {
   KV_NEED_EPSG_DB();
   const struct {
     const char* id;
     int32_t code;
     double lon, lat;
-    bool outside; // in no area of the code's shifts
+    // 0: in an area of the code's shifts; 1: in none; 2: in none, and PROJ's
+    // way back takes an area's shift from the grid values.
+    int outside;
   } cases[] = {
       // On the east edge of MGI's Austrian area, the Croatian one beside it:
       // the local point lies in the other area.
-      {"edge-1.1 MGI Austria GK East", 31253, 17.17, 46.56, false},
+      {"edge-1.1 MGI Austria GK East", 31253, 17.17, 46.56, 0},
       // On the south edge of two areas of the Marquesas, equally near.
-      {"edge-1.2 IGN72 Nuku Hiva UTM 7S", 2978, -139.962, -9.57, false},
-      // South of every Nahrwan area, the Saudi one (35 m) nearest: 101 m
-      // from PROJ by the nearest area.
-      {"outside-2.1 Nahrwan 1967 UTM 39N", 27039, 50.55, 24.047, true},
+      {"edge-1.2 IGN72 Nuku Hiva UTM 7S", 2978, -139.962, -9.57, 0},
+      // South of every Nahrwan area, the Saudi one (35 m) nearest.
+      {"outside-2.1 Nahrwan 1967 UTM 39N", 27039, 50.55, 24.047, 1},
       // South of ED50's European areas, off Libya.
-      {"outside-2.2 ED50 UTM 33N", 23033, 13.803, 34.49, true},
+      {"outside-2.2 ED50 UTM 33N", 23033, 13.803, 34.49, 1},
       // South-west of Chos Malal's areas.
-      {"outside-2.3 Chos Malal Argentina 2", 2081, -70.51, -43.41, true},
+      {"outside-2.3 Chos Malal Argentina 2", 2081, -70.51, -43.41, 1},
+      // Between NAD27's two Aleutian areas, across the 180 degree meridian
+      // from one and just north of the other (US survey feet).
+      {"outside-2.4 NAD27 Alaska zone 10", 26740, 176, 53.08, 2},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.id);
@@ -160,10 +164,12 @@ TEST_F(DatumShift, AreasChosenAlikeBothWays) {
     EXPECT_LT(std::hypot((lon - k.lon) * std::cos(k.lat * M_PI / 180), lat - k.lat) * m, 0.001);
     double px = 0, py = 0;
     if (k.outside) {
-      bool projTrip = false;
-      ASSERT_TRUE(projOutside(k.code, k.lon, k.lat, px, py, projTrip));
-      ASSERT_TRUE(projTrip) << "PROJ's own round trip";
-      EXPECT_LT(std::hypot(x - px, y - py), 0.001) << "PROJ " << px << " " << py;
+      bool ballpark = false, projTrip = false;
+      ASSERT_TRUE(projOutside(k.code, k.lon, k.lat, px, py, ballpark, projTrip));
+      ASSERT_TRUE(ballpark) << "PROJ's ballpark";
+      ASSERT_EQ(projTrip, k.outside == 1) << "PROJ's own round trip";
+      const double unit = conv.latLong().gridUnit();
+      EXPECT_LT(std::hypot(x - px, y - py) * unit, 0.001) << "PROJ " << px << " " << py;
       // PROJ's grid values come back to the point through ours.
       conv.getLL(px, py, lon, lat);
       EXPECT_LT(std::hypot((lon - k.lon) * std::cos(k.lat * M_PI / 180), lat - k.lat) * m, 0.001);
