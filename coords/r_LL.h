@@ -192,10 +192,11 @@ public:
   // cannot be read, which is noted in missingGrids.
   bool addArea(const std::string& def);
   // The area whose shift applies at a WGS 84 point (radians), in both
-  // directions; null where `p` applies.
+  // directions; `outsideArea` where no shift does, null where `p` applies.
   const Tarea* areaAt(double Long, double lat) const;
   // `p` with the Helmert that applies at a WGS 84 point (radians); `p` where
-  // a grid applies.
+  // a grid applies, all zeros where no shift does (and the longitude offset
+  // of `outsideArea`, which this leaves out).
   TdatumParam shiftAt(double Long, double lat) const;
   void transform(double& Long, double& lat) const; // local -> WGS 84, radians
   void transformDegrees(double& Long, double& lat) const;
