@@ -302,7 +302,7 @@ public:
   std::string datumName;  // table name, "epsg,a,rf,k" or "name=definition"
   std::string towgs84str; // seven shift values from the EPSG database
   // The database's shifts by area of use ("towgs84area" values, one a line);
-  // empty when the datum has one shift.
+  // empty when the datum has one shift and it covers the system's area.
   std::string towgs84areas;
   // Whether a point that none of those areas holds takes no shift at all
   // ("towgs84outside=none"): no transformation covers the whole of the

@@ -417,11 +417,8 @@ bool towgsAreaFrom(const TtoWGS84& w, double& Long, double& lat) {
   // The shift of the points outside every area serves wherever it lands
   // there, however far its own area lies.
   const TtoWGS84::Tarea* outside = towgsOutsideArea(w);
-  // The areas, and the no shift of the points outside them where it is not one.
-  std::vector<const TtoWGS84::Tarea*> tried;
-  tried.reserve(w.areas.size() + 1);
-  for (const auto& b : w.areas) tried.push_back(&b);
-  if (outside && outside->none) tried.push_back(outside);
+  // The areas are tried, then no shift where that is the points' outside them.
+  const size_t nTried = w.areas.size() + (outside && outside->none ? 1 : 0);
   // Just inside an area's edge a local point may also be reached from
   // outside every area, by that shift: the area's own shift is taken then,
   // as PROJ's way back takes the area.
@@ -432,9 +429,9 @@ bool towgsAreaFrom(const TtoWGS84& w, double& Long, double& lat) {
     return !towgsBestArea(w.areas, d, la2 * kTowgsRadToDeg, none, false);
   };
   bool byOutside = found && a && a == outside && inNoArea(lon, la);
-  for (const TtoWGS84::Tarea* bp : tried) {
-    const TtoWGS84::Tarea& b = *bp;
-    // An area that serves is preferred to `p`; no shift is preferred to none.
+  for (size_t i = 0; i < nTried; ++i) {
+    const TtoWGS84::Tarea& b = i < w.areas.size() ? w.areas[i] : *outside;
+    // An area that serves is preferred to `p` and to no shift.
     if (found && a &&
         (&b == a || (!byOutside && (b.none || a->none || towgsPreferred(a, &b) != &b))))
       continue;
