@@ -153,18 +153,28 @@ public:
     // and its inverse, whose rounding moves it by far less.
     bool contains(double Long, double lat) const;
     static constexpr double kEdgeMargin = 1e-9; // degrees, about 0.1 mm
+    // No shift at all: the local longitude and latitude are WGS 84's (the
+    // shift of the points in no area where `noneOutside` is set), but for
+    // `noneLong`, the local longitude less WGS 84's (radians): a datum shift
+    // that starts with an offset of the longitude has the projection take
+    // it in.
+    bool none = false;
+    double noneLong = 0;
   };
   // Where a datum has several shifts, each with its area: a point takes the
   // most accurate one whose area holds it (of equally accurate ones the one
   // whose area lies inside the other's; an offshore one only when it is the
   // first to hold the point), the first such when no accuracy is known; a
-  // point in none of the areas takes the first Helmert area's shift (`p`'s
-  // where there is none), PROJ's first one without a grid. The areas are in
+  // point in none of the areas takes no shift where `noneOutside` is set
+  // (`outsideArea`), else the first Helmert area's shift (`p`'s where there
+  // is none), PROJ's first one without a grid. The areas are in
   // PROJ's order of preference for the code's whole area. A grid that does not hold the point is
   // passed over for the next best area, twice at most, then the best Helmert area. The area is
   // chosen at the WGS 84 position in both directions, so that transform and reverseTransform are
   // each other's inverse.
   std::vector<Tarea> areas;
+  bool noneOutside = false;
+  Tarea outsideArea; // `none`: the shift of the points in no area with noneOutside
   // The grid files of areas left out because they are not installed or are
   // damaged, each with its cause; empty when every grid was read.
   std::vector<std::string> missingGrids;
@@ -182,10 +192,11 @@ public:
   // cannot be read, which is noted in missingGrids.
   bool addArea(const std::string& def);
   // The area whose shift applies at a WGS 84 point (radians), in both
-  // directions; null where `p` applies.
+  // directions; `outsideArea` where no shift does, null where `p` applies.
   const Tarea* areaAt(double Long, double lat) const;
   // `p` with the Helmert that applies at a WGS 84 point (radians); `p` where
-  // a grid applies.
+  // a grid applies, all zeros where no shift does (and the longitude offset
+  // of `outsideArea`, which this leaves out).
   TdatumParam shiftAt(double Long, double lat) const;
   void transform(double& Long, double& lat) const; // local -> WGS 84, radians
   void transformDegrees(double& Long, double& lat) const;
@@ -291,8 +302,16 @@ public:
   std::string datumName;  // table name, "epsg,a,rf,k" or "name=definition"
   std::string towgs84str; // seven shift values from the EPSG database
   // The database's shifts by area of use ("towgs84area" values, one a line);
-  // empty when the datum has one shift.
+  // empty when the datum has one shift and it covers the system's area.
   std::string towgs84areas;
+  // Whether a point that none of those areas holds takes no shift at all
+  // ("towgs84outside=none"): no transformation covers the whole of the
+  // system's area, and PROJ then takes its ballpark, the local datum's
+  // longitude and latitude as WGS 84's.
+  bool towgs84noneOutside = false;
+  // The longitude offset of the datum shift ("lonoffset", degrees), which
+  // the projection's central meridian takes in; no shift undoes it.
+  double towgs84lonOffset = 0;
   // Metres in one grid unit of an EPSG system (0.3048 for the international
   // foot); the projection works in metres and the grid values are in this unit.
   double gridUnit = 1;
@@ -454,7 +473,7 @@ public:
   bool supported(int32_t code);
   bool supported(const std::string& projName);
   void setCode(double a, double flattening, int32_t code, const std::string& towgs84,
-               const std::string& areas = "");
+               const std::string& areas = "", bool noneOutside = false, double lonOffset = 0);
   static int32_t projCode(const std::string& projName);
   // Parses WKT into key=value lines; returns "unknown".
   static std::string WKTtoList(const std::string& wkt, TStrings& list);

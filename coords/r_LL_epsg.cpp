@@ -104,6 +104,8 @@ bool Tepsg2::getPP(TProjParams& p, int32_t code) {
   if ((code == 27700 && !includeUK) || code == 28992 || code == 3857) {
     p.towgs84str.clear();
     p.towgs84areas.clear();
+    p.towgs84noneOutside = false;
+    p.towgs84lonOffset = 0;
   }
   if (code == 27700 && !includeUK) {
     p.projection = p_UKgrid;
@@ -159,7 +161,10 @@ bool Tepsg2::getPP(TProjParams& p, const std::string& projName, const TStrings& 
   p.towgs84areas.clear();
   for (const std::string& line : list)
     if (line.rfind("towgs84area=", 0) == 0) p.towgs84areas += line.substr(12) + "\n";
-  setCode(a, rf, p.epsgcode, p.towgs84str, p.towgs84areas);
+  p.towgs84noneOutside = osNumbers().ReadS(list, "towgs84outside", "") == "none";
+  p.towgs84lonOffset = osNumbers().ReadDUK(list, "lonoffset", 0);
+  setCode(a, rf, p.epsgcode, p.towgs84str, p.towgs84areas, p.towgs84noneOutside,
+          p.towgs84lonOffset);
   // A grid in place of the Helmert that cannot be read is noted; a datum
   // with grids only converts without a shift unless one was read.
   noShiftReason = p.towgs84str.empty() && !w->valid ? osNumbers().ReadS(list, "noshift", "") : "";
@@ -184,7 +189,7 @@ bool Tepsg2::getPP(TProjParams& p, const std::string& projName, const TStrings& 
 }
 
 void Tepsg2::setCode(double a, double flattening, int32_t code, const std::string& towgs84,
-                     const std::string& areas) {
+                     const std::string& areas, bool noneOutside, double lonOffset) {
   // A transformation of all zeros says the datum's geocentric coordinates are
   // WGS 84's: the shift is nil but the ellipsoid still changes.
   // A datum with grid shifts but no Helmert: the grids where they hold the
@@ -198,6 +203,9 @@ void Tepsg2::setCode(double a, double flattening, int32_t code, const std::strin
     *w = TtoWGS84();
   if (w->valid)
     for (const std::string& line : splitLines(areas)) w->addArea(line);
+  // Only with areas: a point is then outside them or in one.
+  w->noneOutside = noneOutside && w->valid && !w->areas.empty();
+  w->outsideArea.noneLong = lonOffset * 0.017453292519943295; // radians
   if (gridsOnly) {
     w->gridsOnly = true;
     w->valid = !w->areas.empty();
@@ -228,7 +236,8 @@ void Tepsg2::setEPSG(int32_t code) {
   // The projection object is chosen here, once, not for each point.
   fproj = findProjection(fp->projection);
   if (fproj && fproj->ops->epsgMake) fproj->ops->epsgMake(*this, *fp);
-  setCode(datum->param.a, frf, code, fp->towgs84str, fp->towgs84areas);
+  setCode(datum->param.a, frf, code, fp->towgs84str, fp->towgs84areas, fp->towgs84noneOutside,
+          fp->towgs84lonOffset);
 }
 
 const Tprojection* Tepsg2::projectionLine() {

@@ -48,12 +48,14 @@ TtoWGS84::TtoWGS84() {
   wgs84.b = wgs84.a * 0.9966471893352525;
   wgs84.e2 = (wgs84.a * wgs84.a - wgs84.b * wgs84.b) / (wgs84.a * wgs84.a);
   wgs84.n = (wgs84.a - wgs84.b) / (wgs84.a + wgs84.b);
+  outsideArea.none = true;
 }
 
 void TtoWGS84::loadTowgs(double a, double flattening, const std::string& def) {
   areas.clear();
   missingGrids.clear();
   gridsOnly = false;
+  noneOutside = false;
   offsets = false;
   if (def.empty() || def == "0,0,0,0,0,0,0") {
     valid = false;
@@ -195,11 +197,14 @@ double towgsAreaDistance(const TtoWGS84::Tarea& a, double Long, double lat, doub
   return dLat * dLat + dLong * dLong * c * c;
 }
 
-// The shift of a point that no area holds: the first Helmert area of the
-// list, which is in PROJ's order, as PROJ takes the first of its
-// transformations that needs no grid there. Null when every area is a grid.
-const TtoWGS84::Tarea* towgsOutsideArea(const std::vector<TtoWGS84::Tarea>& areas) {
-  for (const auto& a : areas)
+// The shift of a point that no area holds. Where no transformation covers
+// the whole of the system's area PROJ adds its ballpark, which holds every
+// point and shifts none: no shift (`outsideArea`). Else the first Helmert
+// area of the list, which is in PROJ's order, as PROJ takes the first of its
+// transformations that needs no grid there; null when every area is a grid.
+const TtoWGS84::Tarea* towgsOutsideArea(const TtoWGS84& w) {
+  if (w.noneOutside) return &w.outsideArea;
+  for (const auto& a : w.areas)
     if (!a.grid) return &a;
   return nullptr;
 }
@@ -225,7 +230,7 @@ const TtoWGS84::Tarea* towgsPickArea(const TtoWGS84& w, double Long, double lat,
   const TtoWGS84::Tarea* skip[2] = {nullptr, nullptr};
   for (int attempt = 0; attempt < 3; ++attempt) {
     const TtoWGS84::Tarea* a = towgsBestArea(w.areas, lon, la, skip, false);
-    if (!a) return towgsOutsideArea(w.areas);
+    if (!a) return towgsOutsideArea(w);
     if (!a->grid) return a;
     gx = Long * kTowgsRadToDeg;
     gy = la;
@@ -233,7 +238,7 @@ const TtoWGS84::Tarea* towgsPickArea(const TtoWGS84& w, double Long, double lat,
     if (attempt < 2) skip[attempt] = a;
   }
   const TtoWGS84::Tarea* a = towgsBestArea(w.areas, lon, la, skip, true);
-  return a ? a : towgsOutsideArea(w.areas);
+  return a ? a : towgsOutsideArea(w);
 }
 
 } // namespace
@@ -266,6 +271,10 @@ TdatumParam TtoWGS84::shiftAt(double Long, double lat) const {
   const Tarea* a = areaAt(Long, lat);
   if (!a || a->grid) return p;
   TdatumParam q = p;
+  if (a->none) { // no shift: only the ellipsoid is the local one
+    q.dx = q.dy = q.dz = q.rx = q.ry = q.rz = q.ppm = q.px = q.py = q.pz = 0;
+    return q;
+  }
   towgsTakeArea(q, *a);
   return q;
 }
@@ -355,6 +364,10 @@ TdatumParam towgsHelmertOf(const TtoWGS84& w, const TtoWGS84::Tarea* a) {
 // the area is a grid that does not hold it.
 bool towgsAreaForward(const TtoWGS84& w, const TtoWGS84::Tarea* a, double& Long, double& lat) {
   if (!a && w.gridsOnly) return true;
+  if (a && a->none) {
+    Long -= a->noneLong;
+    return true;
+  }
   if (!a || !a->grid) {
     towgsHelmertForward(w, towgsHelmertOf(w, a), Long, lat);
     return true;
@@ -403,7 +416,9 @@ bool towgsAreaFrom(const TtoWGS84& w, double& Long, double& lat) {
   const double c = std::cos(lat);
   // The shift of the points outside every area serves wherever it lands
   // there, however far its own area lies.
-  const TtoWGS84::Tarea* outside = towgsOutsideArea(w.areas);
+  const TtoWGS84::Tarea* outside = towgsOutsideArea(w);
+  // The areas are tried, then no shift where that is the points' outside them.
+  const size_t nTried = w.areas.size() + (outside && outside->none ? 1 : 0);
   // Just inside an area's edge a local point may also be reached from
   // outside every area, by that shift: the area's own shift is taken then,
   // as PROJ's way back takes the area.
@@ -414,9 +429,12 @@ bool towgsAreaFrom(const TtoWGS84& w, double& Long, double& lat) {
     return !towgsBestArea(w.areas, d, la2 * kTowgsRadToDeg, none, false);
   };
   bool byOutside = found && a && a == outside && inNoArea(lon, la);
-  for (const auto& b : w.areas) {
-    // An area that serves is preferred to `p`.
-    if (found && a && (&b == a || (!byOutside && towgsPreferred(a, &b) != &b))) continue;
+  for (size_t i = 0; i < nTried; ++i) {
+    const TtoWGS84::Tarea& b = i < w.areas.size() ? w.areas[i] : *outside;
+    // An area that serves is preferred to `p` and to no shift.
+    if (found && a &&
+        (&b == a || (!byOutside && (b.none || a->none || towgsPreferred(a, &b) != &b))))
+      continue;
     if (&b != outside && !(towgsAreaDistance(b, L, P, c) <= kShiftReach * kShiftReach)) continue;
     double blon = Long, bla = lat;
     if (towgsAreaForward(w, &b, blon, bla) && towgsPickArea(w, blon, bla, gx, gy) == &b &&
@@ -481,6 +499,10 @@ void TtoWGS84::reverseTransform(double& Long, double& lat) const {
     if (a && a->grid) {
       Long = gx * kTowgsDegToRad;
       lat = gy * kTowgsDegToRad;
+      return;
+    }
+    if (a && a->none) {
+      Long += a->noneLong;
       return;
     }
     if (!a && gridsOnly) return;

@@ -90,19 +90,18 @@ TEST_F(DatumShift, CodesAgreeWithProjsDefaultTransformation) {
   }
 }
 
-// PROJ's transformation between WGS 84 and the code among its real ones:
-// where none of their areas holds a point PROJ takes the first of them that
-// needs no grid (its ballpark, no datum shift at all, left out). The grid
-// values of a WGS 84 point, and whether PROJ's way back from them returns
-// to the point, as PROJ may take another transformation back.
-bool projOutside(int32_t code, double lon, double lat, double& x, double& y, bool& roundTrip) {
+// PROJ's default transformation between WGS 84 and the code at a point that
+// none of its transformations' areas holds: the grid values of a WGS 84
+// point, whether PROJ took its ballpark there (no datum shift at all), and
+// where PROJ's way back from them goes: PROJ, judging the area by the grid
+// values, may take a transformation back.
+bool projOutside(int32_t code, double lon, double lat, double& x, double& y, bool& ballpark,
+                 double& backLon, double& backLat) {
   PJ_CONTEXT* ctx = proj_context_create();
   proj_context_set_enable_network(ctx, 0);
   proj_log_level(ctx, PJ_LOG_NONE);
-  PJ* src = proj_create(ctx, "EPSG:4326");
-  PJ* dst = proj_create(ctx, ("EPSG:" + std::to_string(code)).c_str());
-  const char* const options[] = {"ALLOW_BALLPARK=NO", nullptr};
-  PJ* raw = src && dst ? proj_create_crs_to_crs_from_pj(ctx, src, dst, nullptr, options) : nullptr;
+  PJ* raw =
+      proj_create_crs_to_crs(ctx, "EPSG:4326", ("EPSG:" + std::to_string(code)).c_str(), nullptr);
   PJ* op = raw ? proj_normalize_for_visualization(ctx, raw) : nullptr;
   bool ok = false;
   if (op) {
@@ -110,15 +109,15 @@ bool projOutside(int32_t code, double lon, double lat, double& x, double& y, boo
     ok = std::isfinite(c.xy.x) && std::fabs(c.xy.x) < 1e15;
     x = c.xy.x;
     y = c.xy.y;
+    PJ* used = proj_trans_get_last_used_operation(op);
+    ballpark = used && proj_coordoperation_has_ballpark_transformation(ctx, used);
+    if (used) proj_destroy(used);
     const PJ_COORD b = proj_trans(op, PJ_INV, c);
-    // Within PROJ's own Helmert inverse (millimetres), not another
-    // transformation's metres.
-    roundTrip =
-        std::hypot((b.lp.lam - lon) * std::cos(lat * M_PI / 180), b.lp.phi - lat) * 111320 <= 0.05;
+    backLon = b.lp.lam;
+    backLat = b.lp.phi;
     proj_destroy(op);
   }
-  for (PJ* p : {raw, src, dst})
-    if (p) proj_destroy(p);
+  if (raw) proj_destroy(raw);
   proj_context_destroy(ctx);
   return ok;
 }
@@ -126,28 +125,41 @@ bool projOutside(int32_t code, double lon, double lat, double& x, double& y, boo
 // A code with several shifts chooses one at the WGS 84 point both ways, so
 // that a point on an area's edge comes back where it started, its grid
 // values PROJ's default transformation's; a point outside every area takes
-// the shift PROJ takes there, its first transformation without a grid (not
-// the nearest area's), both ways.
+// no shift, as PROJ's ballpark there (not the nearest area's shift, nor the
+// first area's), both ways. Within a shift of an area's edge a grid point
+// may have a second WGS 84 point, in the area: the way back takes that one,
+// as PROJ's does.
 TEST_F(DatumShift, AreasChosenAlikeBothWays) {
   KV_NEED_EPSG_DB();
   const struct {
     const char* id;
     int32_t code;
     double lon, lat;
-    bool outside; // in no area of the code's shifts
+    // 0: in an area of the code's shifts; 1: in none; 2: in none, and PROJ's
+    // way back from the grid values takes an area's shift.
+    int outside;
   } cases[] = {
       // On the east edge of MGI's Austrian area, the Croatian one beside it:
       // the local point lies in the other area.
-      {"edge-1.1 MGI Austria GK East", 31253, 17.17, 46.56, false},
+      {"edge-1.1 MGI Austria GK East", 31253, 17.17, 46.56, 0},
       // On the south edge of two areas of the Marquesas, equally near.
-      {"edge-1.2 IGN72 Nuku Hiva UTM 7S", 2978, -139.962, -9.57, false},
-      // South of every Nahrwan area, the Saudi one (35 m) nearest: 101 m
-      // from PROJ by the nearest area.
-      {"outside-2.1 Nahrwan 1967 UTM 39N", 27039, 50.55, 24.047, true},
+      {"edge-1.2 IGN72 Nuku Hiva UTM 7S", 2978, -139.962, -9.57, 0},
+      // South of every Nahrwan area, the Saudi one (35 m) nearest.
+      {"outside-2.1 Nahrwan 1967 UTM 39N", 27039, 50.55, 24.047, 1},
+      // On the west edge of three Nahrwan areas (the edge holds), and just
+      // west of it, where PROJ's way back takes the area again.
+      {"edge-1.3 Nahrwan 1967 UTM 39N", 27039, 51.5, 24.5, 0},
+      {"outside-2.6 Nahrwan 1967 UTM 39N", 27039, 51.4999, 24.5, 2},
       // South of ED50's European areas, off Libya.
-      {"outside-2.2 ED50 UTM 33N", 23033, 13.803, 34.49, true},
+      {"outside-2.2 ED50 UTM 33N", 23033, 13.803, 34.49, 1},
       // South-west of Chos Malal's areas.
-      {"outside-2.3 Chos Malal Argentina 2", 2081, -70.51, -43.41, true},
+      {"outside-2.3 Chos Malal Argentina 2", 2081, -70.51, -43.41, 1},
+      // Between NAD27's two Aleutian areas, across the 180 degree meridian
+      // from one and just north of the other (US survey feet).
+      {"outside-2.4 NAD27 Alaska zone 10", 26740, 176, 53.08, 2},
+      // West of Tokyo 1892's Korean area: no shift, nor the longitude offset
+      // that starts the datum's shift.
+      {"outside-2.5 Tokyo 1892 Korea West Belt", 5169, 124.27, 33.99, 1},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.id);
@@ -156,17 +168,55 @@ TEST_F(DatumShift, AreasChosenAlikeBothWays) {
     double x = 0, y = 0, lon = 0, lat = 0;
     conv.getXY(k.lon, k.lat, x, y);
     conv.getLL(x, y, lon, lat);
-    const double m = 111320.0;
-    EXPECT_LT(std::hypot((lon - k.lon) * std::cos(k.lat * M_PI / 180), lat - k.lat) * m, 0.001);
+    // The engine read from a stored definition (page grids, the world map)
+    // and the EPSG object itself (the British grid's fallback) take the
+    // same shift, to the bit.
+    TlatLong engine;
+    engine.setdef("epsg," + std::to_string(k.code));
+    Tepsg2 db;
+    db.setEPSG(k.code);
+    double ex = 0, ey = 0, elon = 0, elat = 0, dx = 0, dy = 0, dlon = 0, dlat = 0;
+    engine.getXY(k.lon, k.lat, ex, ey);
+    engine.getLL(x, y, elon, elat);
+    ASSERT_TRUE(db.getXY(k.lon, k.lat, dx, dy));
+    ASSERT_TRUE(db.getLL(x, y, dlon, dlat));
+    EXPECT_EQ(ex, x);
+    EXPECT_EQ(ey, y);
+    EXPECT_EQ(elon, lon);
+    EXPECT_EQ(elat, lat);
+    EXPECT_EQ(dx, x);
+    EXPECT_EQ(dy, y);
+    EXPECT_EQ(dlon, lon);
+    EXPECT_EQ(dlat, lat);
+    const auto metres = [&k](double lon1, double lat1, double lon2, double lat2) {
+      return std::hypot((lon1 - lon2) * std::cos(k.lat * M_PI / 180), lat1 - lat2) * 111320;
+    };
+    const double unit = conv.latLong().gridUnit();
+    // Whether a WGS 84 point has the grid values (x, y) too, to `tolerance` metres.
+    const auto reaches = [&](double lo, double la, double tolerance) {
+      double x2 = 1e30, y2 = 1e30;
+      conv.getXY(lo, la, x2, y2);
+      return std::hypot(x2 - x, y2 - y) * unit <= tolerance;
+    };
+    const bool home = metres(lon, lat, k.lon, k.lat) < 0.001;
+    EXPECT_TRUE(home || (k.outside == 2 && reaches(lon, lat, 0.001))) << lon << " " << lat;
     double px = 0, py = 0;
     if (k.outside) {
-      bool projTrip = false;
-      ASSERT_TRUE(projOutside(k.code, k.lon, k.lat, px, py, projTrip));
-      ASSERT_TRUE(projTrip) << "PROJ's own round trip";
-      EXPECT_LT(std::hypot(x - px, y - py), 0.001) << "PROJ " << px << " " << py;
-      // PROJ's grid values come back to the point through ours.
+      bool ballpark = false;
+      double plon = 1e30, plat = 1e30;
+      ASSERT_TRUE(projOutside(k.code, k.lon, k.lat, px, py, ballpark, plon, plat));
+      ASSERT_TRUE(ballpark) << "PROJ's ballpark";
+      const bool projHome = metres(plon, plat, k.lon, k.lat) < 0.001;
+      ASSERT_EQ(projHome, k.outside == 1) << "PROJ's own round trip";
+      EXPECT_LT(std::hypot(x - px, y - py) * unit, 0.001) << "PROJ " << px << " " << py;
+      // PROJ's grid values come back through ours where PROJ's way back
+      // goes, when that is a WGS 84 point of them (to PROJ's Helmert
+      // inverse, millimetres from exact); else to the point.
       conv.getLL(px, py, lon, lat);
-      EXPECT_LT(std::hypot((lon - k.lon) * std::cos(k.lat * M_PI / 180), lat - k.lat) * m, 0.001);
+      if (!projHome && reaches(plon, plat, 0.05))
+        EXPECT_LT(metres(lon, lat, plon, plat), 0.05) << "PROJ back " << plon << " " << plat;
+      else
+        EXPECT_LT(metres(lon, lat, k.lon, k.lat), 0.001);
     } else {
       ASSERT_TRUE(projDefault(k.code, k.lon, k.lat, px, py));
       EXPECT_LT(std::hypot(x - px, y - py), 1.0) << "PROJ " << px << " " << py;

@@ -125,7 +125,8 @@ std::string lineOf(const std::string& params, const std::string& key) {
 
 // The seven values of the shift the engine applies, both ways, at a WGS 84
 // point, "grid=NAME,fwd|inv" for a grid shift, "offsets=LAT,LONG"
-// (arc-seconds) for offsets; empty for none.
+// (arc-seconds) for offsets, "none" for no shift at all (nor the datum's
+// longitude offset) where an area-less point takes none; empty for none.
 std::string shiftAt(const TlatLong& ll, int32_t code, double lon, double lat) {
   const TtoWGS84* w = ll.fshift.get();
   if (!w || !w->valid || ll.fshiftCode != code) return "";
@@ -135,6 +136,7 @@ std::string shiftAt(const TlatLong& ll, int32_t code, double lon, double lat) {
     return text;
   }
   const TtoWGS84::Tarea* a = w->areaAt(lon * M_PI / 180, lat * M_PI / 180);
+  if (a && a->none) return "none";
   if (a && a->grid) return "grid=" + a->gridName + (a->gridForward ? ",fwd" : ",inv");
   const TdatumParam q = w->shiftAt(lon * M_PI / 180, lat * M_PI / 180);
   const double sec = 180 / M_PI * 3600;
@@ -182,7 +184,7 @@ std::string pipelineOf(const std::string& def, const std::string& towgs84, doubl
     const size_t comma = towgs84.find(',');
     p += std::string(towgs84.compare(comma + 1, 3, "fwd") == 0 ? " +step +inv" : " +step") +
          " +proj=hgridshift +grids=" + towgs84.substr(5, comma - 5);
-  } else if (!towgs84.empty()) {
+  } else if (!towgs84.empty() && towgs84 != "none") {
     double v[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}; // seven and a pivot
     std::istringstream in(towgs84);
     std::string f;
@@ -201,7 +203,7 @@ std::string pipelineOf(const std::string& def, const std::string& towgs84, doubl
                         : "");
     p += h + ellipsoidOf(def);
   }
-  if (lonOffset != 0) {
+  if (lonOffset != 0 && towgs84 != "none") {
     char a[100];
     std::snprintf(a, sizeof a, " +step +proj=affine +xoff=%.17g", -lonOffset * M_PI / 180);
     p += a;
@@ -295,11 +297,12 @@ constexpr int kGridSteps = 9; // points per side of the grid over each area
 struct TjudgedPoint {
   double lon = 0, lat = 0, x = 0, y = 0; // WGS 84 in, PROJ's grid values out
   int op = -1;                           // index into Tjudged::ops
-  // A point that none of the transformations' areas holds, judged by PROJ
-  // without its ballpark (which shifts no datum): PROJ then takes its first
-  // transformation that needs no grid. Kept only where PROJ's own way back
-  // returns to the point.
+  // A point that none of the transformations' areas holds: PROJ takes its
+  // ballpark there, which shifts no datum.
   int outside = 0;
+  // Whether PROJ's own way back from (x, y) returns to the point (it judges
+  // the area by the grid values and may take a transformation there).
+  int backHolds = 0;
 };
 
 struct TprojOpInfo {
@@ -353,7 +356,6 @@ Tjudged projDefault(PJ_CONTEXT* ctx, int32_t code) {
     }
     return it->second;
   };
-  PJ* real = nullptr; // PROJ without its ballpark, made at the first point outside
   // The grid just inside the edges (an area's edge is often a coast or a
   // border), then, for the points outside every area alone, one from edge
   // to edge.
@@ -372,43 +374,25 @@ Tjudged projDefault(PJ_CONTEXT* ctx, int32_t code) {
         PJ* used = proj_trans_get_last_used_operation(op);
         const int at = opIndex(used);
         if (used) proj_destroy(used);
-        if (!edges) {
-          p.x = c.xy.x;
-          p.y = c.xy.y;
-          p.op = at;
-          out.points.push_back(p);
-        }
-        if (!out.ops[static_cast<size_t>(at)].ballpark) continue;
-        if (!real) {
-          PJ* src = proj_create(ctx, "EPSG:4326");
-          PJ* dst = proj_create(ctx, target.c_str());
-          const char* const options[] = {"ALLOW_BALLPARK=NO", nullptr};
-          PJ* r = src && dst ? proj_create_crs_to_crs_from_pj(ctx, src, dst, nullptr, options)
-                             : nullptr;
-          real = r ? proj_normalize_for_visualization(ctx, r) : nullptr;
-          for (PJ* q : {r, src, dst})
-            if (q) proj_destroy(q);
-          if (!real) break;
-        }
-        c = proj_trans(real, PJ_FWD, proj_coord(p.lon, p.lat, 0, 0));
-        if (!std::isfinite(c.xy.x) || !std::isfinite(c.xy.y) || std::fabs(c.xy.x) > 1e15) continue;
-        used = proj_trans_get_last_used_operation(real);
-        p.op = opIndex(used);
-        if (used) proj_destroy(used);
-        const PJ_COORD b = proj_trans(real, PJ_INV, c);
-        const double back =
-            std::hypot((b.lp.lam - p.lon) * std::cos(p.lat * M_PI / 180), b.lp.phi - p.lat) *
-            111320;
-        // PROJ's own Helmert inverse is millimetres from exact; another
-        // transformation taken back is metres away.
-        if (!(back <= 0.05) || out.ops[static_cast<size_t>(p.op)].ballpark) continue;
+        const bool ballpark = out.ops[static_cast<size_t>(at)].ballpark;
+        if (edges && !ballpark) continue;
         p.x = c.xy.x;
         p.y = c.xy.y;
-        p.outside = 1;
+        p.op = at;
+        p.outside = ballpark;
+        if (ballpark) {
+          const PJ_COORD b = proj_trans(op, PJ_INV, c);
+          double dl = b.lp.lam - p.lon;
+          dl -= 360 * std::nearbyint(dl / 360);
+          const double back =
+              std::hypot(dl * std::cos(p.lat * M_PI / 180), b.lp.phi - p.lat) * 111320;
+          // The same ballpark both ways returns to the micrometre; another
+          // transformation taken back is metres away.
+          p.backHolds = back <= 0.001;
+        }
         out.points.push_back(p);
       }
   }
-  if (real) proj_destroy(real);
   proj_destroy(op);
   return out;
 }
@@ -581,10 +565,11 @@ std::string roundTrips(TlatLong2& conv, const Tjudged& j, int& twoPoints) {
 // that reach into the area). Where PROJ applies a Helmert we agree to 1 m;
 // where it applies a grid shift file we apply the same file and agree to
 // 1 m too; the codes above 1 cm are counted by reason. At the points that
-// none of the code's transformations holds (PROJ's ballpark), from edge to
-// edge, PROJ without its ballpark takes its first transformation without a
-// grid: where PROJ's own round trip holds there, we agree to 1 mm, and
-// every code's own round trips hold to 1 mm at all of these points.
+// none of the code's transformations holds, from edge to edge, PROJ takes
+// its ballpark, no datum shift at all: we agree to 1 mm forward, and back
+// from PROJ's grid values where PROJ's own way back returns to the point
+// (elsewhere it takes a transformation back, judging the area by the grid
+// values); every code's own round trips hold to 1 mm at all of these points.
 TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
   KV_NEED_EPSG_DB();
   const std::set<int32_t> builtIn = {27700, 29902, 2157, 3857, 28992, 4326, 2154};
@@ -609,6 +594,9 @@ TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
   std::map<Treason, Tgroup> groups;
   int above1cm = 0, points = 0, withProjShift = 0;
   int outsideCodes = 0, outsidePoints = 0; // points outside every area, judged apart
+  int outsideBackPoints = 0;               // of them, where PROJ's own way back holds
+  int outsideWithShift = 0;                // codes of them with a transformation elsewhere
+  double outsideBackWorst = 0;
   int twoPoints = 0; // WGS 84 points whose grid point has a second one in an area
   double outsideWorst = 0;
   double worstAll = 0;
@@ -624,24 +612,35 @@ TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
     double worstOutside = 0;
     for (const TjudgedPoint& p : j.points) {
       const TprojOpInfo& op = j.ops[static_cast<size_t>(p.op)];
-      if (op.ballpark) continue; // PROJ has no transformation here
       double x = 1e30, y = 1e30;
       conv.getXY(p.lon, p.lat, x, y);
       double d = std::hypot(x - p.x, y - p.y) * conv.latLong().gridUnit();
       if (!std::isfinite(d)) d = 1e30;
       if (p.outside) {
-        // The same Helmert as PROJ's: to the millimetre.
+        // No shift, as PROJ's ballpark: to the millimetre, forward and,
+        // where PROJ's own way back holds, back from PROJ's grid values.
         ++outsidePoints;
+        double dBack = 0;
+        if (p.backHolds) {
+          ++outsideBackPoints;
+          double blon = 1e30, blat = 1e30;
+          conv.getLL(p.x, p.y, blon, blat);
+          double dl = blon - p.lon;
+          dl -= 360 * std::nearbyint(dl / 360);
+          dBack = std::hypot(dl * std::cos(p.lat * M_PI / 180), blat - p.lat) * 111320;
+          if (!std::isfinite(dBack)) dBack = 1e30;
+          outsideBackWorst = std::max(outsideBackWorst, dBack);
+        }
         outsideWorst = std::max(outsideWorst, d);
-        if (d > kTolerance && d > worstOutside) {
+        if (std::max(d, dBack) > kTolerance && std::max(d, dBack) > worstOutside) {
           char line[400];
           std::snprintf(line, sizeof line,
                         "EPSG:%d %.4f m from PROJ outside every area at %.4f "
-                        "%.4f (PROJ by %s)\n",
-                        j.code, d, p.lon, p.lat, op.name.c_str());
+                        "%.4f, back %.4f m (PROJ by %s)\n",
+                        j.code, d, p.lon, p.lat, dBack, op.name.c_str());
           outsideLine = line;
         }
-        worstOutside = std::max(worstOutside, d);
+        worstOutside = std::max(worstOutside, std::max(d, dBack));
         continue;
       }
       ++points;
@@ -656,8 +655,13 @@ TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
     }
     faults += worstLine + outsideLine;
     if (std::any_of(j.points.begin(), j.points.end(),
-                    [](const TjudgedPoint& p) { return p.outside != 0; }))
+                    [](const TjudgedPoint& p) { return p.outside != 0; })) {
       ++outsideCodes;
+      // A code with a transformation elsewhere, not only PROJ's ballpark.
+      if (std::any_of(j.points.begin(), j.points.end(),
+                      [](const TjudgedPoint& p) { return p.outside == 0; }))
+        ++outsideWithShift;
+    }
     trips += roundTrips(conv, j, twoPoints);
     if (!worst.empty()) ++withProjShift;
     if (worst.count(Treason::grid)) ++withGrid;
@@ -686,7 +690,10 @@ TEST_F(EpsgJudge, EveryCodeWithinAMetreOfProjsDefaultTransformation) {
   summary << judged.size() << " codes, " << withProjShift << " with a PROJ transformation ("
           << withGrid << " with a grid file), " << points << " points; worst " << worstAll
           << " m at EPSG:" << worstAllCode << "; " << outsidePoints << " points of " << outsideCodes
-          << " codes outside every area, worst " << outsideWorst << " m, " << twoPoints
+          << " codes outside every area (" << outsideWithShift
+          << " with a transformation elsewhere), worst " << outsideWorst << " m forward, "
+          << outsideBackPoints << " of them back where PROJ's way back holds, worst "
+          << outsideBackWorst << " m; " << twoPoints
           << " of them sharing their grid point with one in an area; " << above1cm
           << " codes above 1 cm:\n";
   for (const auto& [r, g] : groups)

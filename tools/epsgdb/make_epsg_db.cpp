@@ -15,10 +15,14 @@
 //   its code and name ("towgs84=offsets,<latitude>,<longitude>" in
 //   arc-seconds where the datum's only transformation is such offsets);
 //   where several Helmert transformations reach into the
-//   area, "towgs84area=" lines with each one's area (west, south, east,
+//   area, or one that does not cover it, "towgs84area=" lines with each
+//   one's area (west, south, east,
 //   north), accuracy (negative when unknown), whether the area is offshore
 //   and its seven values, in PROJ's order, from which the converter takes
-//   per point the one PROJ would; an NTv2 grid shift among them is a line
+//   per point the one PROJ would, and "towgs84outside=none" where no
+//   transformation without a grid covers the whole area (PROJ's ballpark
+//   then takes the points that none of them holds, without a shift); an
+//   NTv2 grid shift among them is a line
 //   of the same area fields, then "grid=" with the file's name and "fwd" or
 //   "inv" (whether the file's shift takes the datum to WGS 84 or back), used
 //   where the file is installed; or, where the only transformation that
@@ -667,6 +671,10 @@ struct Tchoice {
   // order: the converter takes per point the one PROJ takes there when there
   // are several. Without a Helmert, the grid shifts alone.
   std::vector<const Tcandidate*> helmerts;
+  // Whether a transformation without a grid covers the whole area. Where
+  // none does PROJ adds its ballpark, which holds every point and shifts
+  // none, so that a point no transformation's area holds takes no shift.
+  bool covered = false;
 };
 
 Tchoice choose(const std::vector<Tcandidate>& candidates, const Tbox& area) {
@@ -682,6 +690,9 @@ Tchoice choose(const std::vector<Tcandidate>& candidates, const Tbox& area) {
     const bool touches = covered > 0 || (contains(c.box, area));
     if (touches) ranked.push_back({&c, covered});
   }
+  Tchoice out;
+  for (const Tranked& r : ranked)
+    if ((r.c->helmert || r.c->offsets) && contains(r.c->box, area)) out.covered = true;
   // PROJ's order, and its ties: fewer steps, no shift at all, a shorter name, then the name
   // that sorts last ("(4)" before "(3)").
   std::stable_sort(ranked.begin(), ranked.end(), [](const Tranked& a, const Tranked& b) {
@@ -696,7 +707,6 @@ Tchoice choose(const std::vector<Tcandidate>& candidates, const Tbox& area) {
     if (a.c->name.size() != b.c->name.size()) return a.c->name.size() < b.c->name.size();
     return a.c->name > b.c->name;
   });
-  Tchoice out;
   for (const Tranked& r : ranked) {
     if (r.c->helmert) {
       if (!out.helmert) out.helmert = r.c;
@@ -840,6 +850,7 @@ int main(int argc, char** argv) {
       const auto all = candidates.of(c.geodetic);
       const Tchoice choice = choose(all, candidates.extentOf(c.table, c.code));
       const auto areaLines = [&params, &choice] {
+        if (!choice.covered) params += "towgs84outside=none\n";
         for (const Tcandidate* h : choice.helmerts) {
           const Tbox& b = h->box;
           std::string line = "towgs84area=" + num(b.west) + "," + num(b.south) + "," + num(b.east) +
@@ -857,7 +868,8 @@ int main(int argc, char** argv) {
         params += "towgs84op=EPSG:" + choice.helmert->code + " " + choice.helmert->name + "\n";
         if (choice.helmert->lonOffset != 0)
           params += "lonoffset=" + num(choice.helmert->lonOffset) + "\n";
-        if (choice.helmerts.size() > 1) areaLines();
+        // One Helmert needs its area where it does not cover the system's.
+        if (choice.helmerts.size() > 1 || !choice.covered) areaLines();
       } else if (!choice.helmert && !choice.helmerts.empty() &&
                  params.find("towgs84=") == std::string::npos) {
         // Grid shifts only: where the files are missing PROJ goes through
