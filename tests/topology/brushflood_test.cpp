@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "drawing/r_Data.h"
 #include "foundation/r_base.h"
@@ -196,3 +197,98 @@ TEST_F(brushFlood, redundantVerticesAndHalfway) {
 }
 
 } // namespace
+
+// Floods from a point inside seeded closed lines of six vertices, brush 90 at
+// four scales, at the origin and at national-grid coordinates: where the
+// brush circle and the view hold the whole face, the polygon is GEOS's face
+// of the line, to the base's resolution.
+TEST_F(brushFlood, SeededRingsFloodToTheFaceGeosHas) {
+  kvtopo::Geos geos;
+  int bad = 0;
+  int judged = 0;
+  for (int t = 0; t < 60; t++)
+    for (const auto& [ox, oy] : {std::pair{0.0, 0.0}, {700000.0, 1200000.0}})
+      for (const double mp : {0.5, 1.0, 2.0, 3.7}) {
+        std::mt19937 rng(uint32_t(900 + t));
+        std::uniform_real_distribution<double> u(0, 1);
+        const double cx = 20 + 30 * u(rng), cy = 10 + 30 * u(rng);
+        Txyvalues ring;
+        for (int k = 0; k < 6; k++) {
+          const double a = -2 * M_PI * (k + 0.4 * u(rng)) / 6, r = 10 + 40 * u(rng);
+          ring.push_back({ox + cx + r * std::cos(a), oy + cy + r * std::sin(a)});
+        }
+        ring.push_back(ring.front());
+        TgobArray live;
+        addLine(live, ring);
+        Tview view;
+        view.centrex = ox + 20;
+        view.centrey = oy + 20;
+        view.setppmm(96 / 25.4);
+        view.setmp(mp);
+        view.box = TRect{0, 0, 200, 200};
+        double sx = 0, sy = 0;
+        GEOSGeometry* f0 = geos.polygon({ring});
+        double px = ox + cx, py = oy + cy;
+        for (int k = 0; k < 50; k++) {
+          const double qx = ox + cx + 40 * (2 * u(rng) - 1), qy = oy + cy + 40 * (2 * u(rng) - 1);
+          GEOSGeometry* q = geos.point(qx, qy);
+          // (A click within a pixel or two of the line floods nothing.)
+          double d = 0;
+          GEOSGeometry* b = GEOSBoundary_r(geos.h, f0);
+          GEOSDistance_r(geos.h, b, q, &d);
+          geos.free(b);
+          const bool in = GEOSContains_r(geos.h, f0, q) == 1 && d > 3 * mp;
+          geos.free(q);
+          if (in) {
+            px = qx, py = qy;
+            break;
+          }
+        }
+        geos.free(f0);
+        view.centrex = px + 7 * mp;
+        view.centrey = py - 5 * mp;
+        view.screenXYd(px, py, sx, sy);
+        view.cursorx = int32_t(std::lround(sx));
+        view.cursory = int32_t(std::lround(sy));
+        view.worldXY(view.worldx, view.worldy, view.cursorx, view.cursory);
+        TdibSection top(200, 200, 24);
+        TbrushFlood bf;
+        bf.setTop(top);
+        bf.DrawBase(view, nullptr, &live);
+        bf.DrawBrush(view, 90);
+        TpolyXyValues area;
+        const bool ok = bf.Flood(area);
+        // The judge: the face within the brush circle, and within the view.
+        Txyvalues rel = ring;
+        GEOSGeometry* face = geos.polygon({rel});
+        GEOSGeometry* c = geos.point(view.worldx, view.worldy);
+        GEOSGeometry* disc = GEOSBuffer_r(geos.h, c, 90 * mp, 64);
+        const double h = 100 * mp;
+        const double vx = view.centrex, vy = view.centrey;
+        Txyvalues box{{vx - h, vy - h},
+                      {vx - h, vy + h},
+                      {vx + h, vy + h},
+                      {vx + h, vy - h},
+                      {vx - h, vy - h}};
+        GEOSGeometry* vb = geos.polygon({box});
+        GEOSGeometry* w1 = GEOSIntersection_r(geos.h, face, disc);
+        GEOSGeometry* want = GEOSIntersection_r(geos.h, w1, vb);
+        const double wantA = geos.area(want);
+        // Where the brush circle or the view cuts the face, the outline's arc
+        // becomes a chord between lines: those are left out.
+        const bool whole = std::fabs(wantA - geos.area(face)) < 1e-9 * wantA;
+        judged += whole;
+        double err = whole ? wantA : 0;
+        if (whole && ok && !area.empty()) {
+          GEOSGeometry* got = geos.polygon(area);
+          err = geos.areaOf('u', got, want) - geos.areaOf('i', got, want);
+          geos.free(got);
+        }
+        if (err > 0.03 * wantA && bad++ < 20)
+          std::cerr << "seed " << 900 + t << " at " << ox << " mp " << mp << " ok " << ok
+                    << " error " << err << " of " << wantA << "\n";
+        for (GEOSGeometry* x : {face, c, disc, vb, w1, want}) geos.free(x);
+      }
+  EXPECT_GT(judged, 200);
+  EXPECT_EQ(bad, 0);
+}

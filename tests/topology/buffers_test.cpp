@@ -502,3 +502,41 @@ TEST(BufferPolys, EachPolygonsBandCarriesItsOwnValuesAmongNeighbours) {
     }
   }
 }
+
+// Stars shrunk by widths just under their inscribed radius, at the origin
+// and at national-grid coordinates: a core is left, as GEOS leaves one when
+// its arcs have enough chords (with six to a quarter circle its chords cut
+// a core of a square metre or two away), of GEOS's area to 0.5 % of the star.
+TEST(BufferPolys, StarCoresJustUnderTheInscribedRadiusMatchGeos) {
+  kvtopo::Geos geos;
+  std::mt19937 rng(1000);
+  std::uniform_real_distribution<double> u(0, 1);
+  int bad = 0;
+  for (int t = 0; t < 300; t++) {
+    const Txyvalues star =
+        starBF(rng, 0, 0, 10 + 40 * u(rng), 60 + 90 * u(rng), 5 + int(rng() % 20));
+    GEOSGeometry* P = geos.polygon({star});
+    GEOSGeometry* mic = GEOSMaximumInscribedCircle_r(geos.h, P, 1e-4);
+    const double rin = geos.length(mic);
+    const double w = rin * (0.9 + 0.099 * u(rng));
+    GEOSGeometry* core = bufferBF(geos, P, -w, 64);
+    const double coreArea = geos.area(core), area = geos.area(P);
+    for (const xyrec off : {xyrec{0, 0}, xyrec{700000, 1200000}}) {
+      Txyvalues r = star;
+      for (xyrec& p : r) p = {p.x + off.x, p.y + off.y};
+      TgobArray g;
+      addPoly(g, {r});
+      g.updateBounds();
+      TbufferPolys bp;
+      TgobArray band, both;
+      bp.PolygonBuffers(g, col_none, w, band, false);
+      bp.PolygonBuffers(g, col_none, w, both, true);
+      const double ours = resultArea(both) - resultArea(band);
+      if ((!(ours > 0) || std::fabs(ours - coreArea) > 0.005 * area) && bad++ < 10)
+        ADD_FAILURE() << "star " << t << " at " << off.x << " width " << w << " core " << ours
+                      << " GEOS " << coreArea;
+    }
+    for (GEOSGeometry* x : {P, mic, core}) geos.free(x);
+  }
+  EXPECT_EQ(bad, 0);
+}

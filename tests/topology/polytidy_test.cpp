@@ -4,6 +4,7 @@
 // border; line work to polygons, stitched and noded as GEOS does it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -307,4 +308,182 @@ TEST(PolyTidy, StitchingAndNodingAgreeWithGeos) {
     geos.free(noded);
     geos.free(ml);
   }
+}
+
+namespace {
+
+// Seeded line work of the kinds that trouble a noder: random polylines,
+// near-parallel pairs, three lines crossing close together, lines that end
+// on another line, and lines between grid points that share vertices.
+TpolyXyValues lineWorkPT(std::mt19937& rng, double ox, double oy) {
+  std::uniform_real_distribution<double> pos(0, 100), unit(0, 1);
+  auto grid = [&] { return double(rng() % 11) * 10; };
+  TpolyXyValues lines;
+  const int n = 4 + int(rng() % 10);
+  for (int i = 0; i < n; i++) {
+    switch (rng() % 8) {
+    case 0: { // a random polyline
+      Txyvalues l;
+      const int pts = 2 + int(rng() % 4);
+      for (int k = 0; k < pts; k++) l.push_back({pos(rng), pos(rng)});
+      lines.push_back(l);
+      break;
+    }
+    case 1: { // a line and a near-parallel one, nearly on it
+      const xyrec a{pos(rng), pos(rng)}, b{pos(rng), pos(rng)};
+      const double e = std::pow(10.0, -1 - 1.3 * unit(rng));
+      lines.push_back({a, b});
+      lines.push_back({{a.x + e, a.y - e}, {b.x - e * unit(rng), b.y + e}});
+      break;
+    }
+    case 2: { // three lines crossing within a small distance
+      const xyrec c{pos(rng), pos(rng)};
+      const double e = std::pow(10.0, -1 - 1.3 * unit(rng));
+      for (int k = 0; k < 3; k++) {
+        const double a = M_PI * unit(rng), r = 20 + 30 * unit(rng);
+        const double cx = c.x + e * unit(rng), cy = c.y + e * unit(rng);
+        lines.push_back({{cx - r * std::cos(a), cy - r * std::sin(a)},
+                         {cx + r * std::cos(a), cy + r * std::sin(a)}});
+      }
+      break;
+    }
+    case 3: { // lines that end on a line between grid points, exactly
+      const xyrec a{grid(), grid()}, b{grid(), grid()};
+      if (a == b) break;
+      lines.push_back({a, b});
+      const double t = double(1 + rng() % 15) / 16;
+      const xyrec p{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+      lines.push_back({{pos(rng), pos(rng)}, p});
+      if (rng() % 2) lines.push_back({p, {pos(rng), pos(rng)}});
+      break;
+    }
+    case 5: { // a closed ring drawn as a line, at times twice, once reversed
+      const double x = pos(rng), y = pos(rng), r = 2 + 20 * unit(rng);
+      Txyvalues l;
+      const int n = 3 + int(rng() % 5);
+      for (int k = 0; k < n; k++)
+        l.push_back({x + r * std::cos(2 * M_PI * k / n), y + r * std::sin(2 * M_PI * k / n)});
+      l.push_back(l.front());
+      lines.push_back(l);
+      if (rng() % 3 == 0) lines.push_back(Txyvalues(l.rbegin(), l.rend()));
+      break;
+    }
+    case 6: { // pieces of one line between grid points that overlap it
+      const xyrec a{grid(), grid()}, b{grid(), grid()};
+      if (a == b) break;
+      auto at = [&](double t) { return xyrec{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)}; };
+      lines.push_back({a, b});
+      const double t1 = double(rng() % 16) / 16, t2 = double(1 + rng() % 16) / 16;
+      if (t1 != t2) lines.push_back({at(t1), at(t2)});
+      break;
+    }
+    case 7: { // a line through vertices of lines already drawn
+      if (lines.empty()) break;
+      Txyvalues l;
+      for (int k = 0; k < 3; k++) {
+        const Txyvalues& from = lines[rng() % lines.size()];
+        const xyrec p = from[rng() % from.size()];
+        if (l.empty() || !(l.back() == p)) l.push_back(p);
+      }
+      if (l.size() >= 2) lines.push_back(l);
+      break;
+    }
+    default: { // lines between grid points
+      Txyvalues l;
+      const int pts = 2 + int(rng() % 4);
+      for (int k = 0; k < pts; k++) {
+        const xyrec p{grid(), grid()};
+        if (l.empty() || !(l.back() == p)) l.push_back(p);
+      }
+      if (l.size() >= 2) lines.push_back(l);
+    }
+    }
+  }
+  for (Txyvalues& l : lines)
+    for (xyrec& p : l) p = {p.x + ox, p.y + oy};
+  return lines;
+}
+
+// Whether a vertex of one line lies within the tidy's snap (1 mm) of another
+// line without lying on it: the tidy joins them there, where GEOS does not.
+bool inSnapBandPT(const TpolyXyValues& lines) {
+  auto dist = [](const xyrec& p, const xyrec& a, const xyrec& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy;
+    double t = l2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / l2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+  };
+  for (size_t i = 0; i < lines.size(); i++)
+    for (size_t j = 0; j < lines.size(); j++)
+      for (const xyrec& p : lines[i])
+        for (size_t k = 0; k + 1 < lines[j].size(); k++) {
+          if (i == j && (p == lines[j][k] || p == lines[j][k + 1])) continue;
+          const double d = dist(p, lines[j][k], lines[j][k + 1]);
+          if (d > 1e-9 && d < 0.002) return true;
+        }
+  return false;
+}
+
+} // namespace
+
+// Line work to polygons against GEOS's polygonize of its own noding. The
+// same lines moved to national-grid coordinates and beyond must give the same
+// faces, moved: GEOS judges them at the origin, where its noding is exact
+// enough (far out it misses crossings of near-parallel lines and leaves
+// faces out). Every face is valid.
+TEST(PolyTidy, SeededLineWorkBecomesWhatGeosPolygonizes) {
+  kvtopo::Geos geos;
+  const int runs = 400;
+  const uint32_t seed0 = 5000;
+  int bad = 0, cases = 0;
+  for (int t = 0; t < runs; t++) {
+    std::mt19937 rng(seed0 + uint32_t(t));
+    const TpolyXyValues lines = lineWorkPT(rng, 0, 0);
+    if (inSnapBandPT(lines)) continue;
+    std::vector<GEOSGeometry*> ls;
+    for (const Txyvalues& l : lines) ls.push_back(geos.line(l));
+    GEOSGeometry* ml =
+        GEOSGeom_createCollection_r(geos.h, GEOS_MULTILINESTRING, ls.data(), unsigned(ls.size()));
+    GEOSGeometry* noded = GEOSNode_r(geos.h, ml);
+    if (!noded) { // GEOS's noder gives up on a few of these
+      geos.free(ml);
+      continue;
+    }
+    const GEOSGeometry* parts[] = {noded};
+    GEOSGeometry* polys = GEOSPolygonize_r(geos.h, parts, 1);
+    GEOSGeometry* want = GEOSUnaryUnion_r(geos.h, polys);
+    const double wantArea = geos.area(polys);
+    for (const auto& [ox, oy] : {std::pair{0.0, 0.0}, {700000.0, 1200000.0}, {-1e6, -1e6}})
+      for (const bool dangles : {false, true}) {
+        cases++;
+        TgobArray g;
+        for (Txyvalues l : lines) {
+          for (xyrec& v : l) v = {v.x + ox, v.y + oy};
+          addLine(g, l);
+        }
+        g.updateBounds();
+        TpolyTidy().linesToPolygons(g, dangles);
+        korvane::TpolyPolyXYvalues faces;
+        bool valid = true;
+        for (int32_t i = 0; i < g.count(); i++)
+          if (g.getItem(i)->obType() == o_polyGon) {
+            faces.push_back(g.getItem(i)->xy);
+            valid = valid && geos.kvgeos::Geos::valid(faces.back());
+            for (Txyvalues& r : faces.back())
+              for (xyrec& v : r) v = {v.x - ox, v.y - oy};
+          }
+        GEOSGeometry* got = geos.multi(faces);
+        const double err = geos.areaOf('u', got, want) - geos.areaOf('i', got, want);
+        if (err > 1e-6 * std::max(wantArea, 1.0) || !valid) {
+          if (bad++ < 20)
+            std::cerr << "seed " << seed0 + uint32_t(t) << " at " << ox << " dangles " << dangles
+                      << " error " << err << " missing " << geos.areaOf('d', want, got) << " of "
+                      << wantArea << (valid ? "" : " invalid") << "\n";
+        }
+        geos.free(got);
+      }
+    for (GEOSGeometry* x : {ml, noded, polys, want}) geos.free(x);
+  }
+  EXPECT_GT(cases, 2000); // (few drawings are left out)
+  EXPECT_EQ(bad, 0);
 }

@@ -119,10 +119,10 @@ bool oneLineGB(const std::vector<std::pair<int32_t, int32_t>>& layer) {
 // Whether the branch from (ec, er) to the junction (jc, jr), seen[0, n),
 // points out of a bend's outer corner: the two lines leaving the junction
 // (walked out to twice the half width w there) both turn back from it, by
-// 90 to 172 degrees; a line running on through the junction, as a letter's
-// stem does above its bowl, meets it at some 180 degrees.
+// 90 to maxTurn degrees; a line running on through the junction, as a
+// letter's stem does above its bowl, meets it at some 180 degrees.
 bool outerCornerGB(const TmonoGB& m, const std::vector<std::pair<int32_t, int32_t>>& seen, size_t n,
-                   int32_t jc, int32_t jr, int32_t ec, int32_t er, double w) {
+                   int32_t jc, int32_t jr, int32_t ec, int32_t er, double w, double maxTurn) {
   std::vector<std::pair<int32_t, int32_t>> walked(seen.begin(), seen.begin() + long(n)), layer,
       next;
   walked.push_back({jc, jr});
@@ -157,14 +157,15 @@ bool outerCornerGB(const TmonoGB& m, const std::vector<std::pair<int32_t, int32_
   };
   constexpr double kDeg = 3.14159265358979 / 180;
   const double ta = turn(a), tb = turn(b);
-  return ta >= 90 * kDeg && tb >= 90 * kDeg && ta <= 172 * kDeg && tb <= 172 * kDeg;
+  return ta >= 90 * kDeg && tb >= 90 * kDeg && ta <= maxTurn * kDeg + 1e-9 &&
+         tb <= maxTurn * kDeg + 1e-9;
 }
 
 // Parallel thinning leaves a short spur from a bend's centre line out to its
 // outer corner, and erodes a thick stroke's end along with its sides, by
 // about half the stroke's width. Each line end of the thinned image m is
 // walked back along its line: an end that meets a junction within the
-// stroke's width there and a pixel (orig, the stroke as given) is such a
+// stroke's width there and two pixels (orig, the stroke as given) is such a
 // spur and goes, so that a bent stroke stays one line. An end whose
 // last six pixels run as one line runs on, a pixel at a time, along the
 // line's direction over them (the end less the mean of the pixels six steps
@@ -209,8 +210,13 @@ void extendEndsGB(TmonoGB& m, const TbitsGB& orig) {
       // pixels before it are the branch.
       const auto [jc, jr] = layer.front();
       const double wJ = halfWidthGB(orig, jc, jr);
-      if (double(split) <= 2 * wJ + 1 &&
-          outerCornerGB(m, seen, layerStart.back(), jc, jr, ec, er, wJ)) {
+      // A spur reaches at most two pixels past the stroke's width there; one
+      // shorter than the width may run on straight from one of the lines
+      // (thinning leaves those at bends of thin strokes), a longer one turns
+      // back from both, unlike a stem's end above a bowl.
+      const double maxTurn = double(split) < 2 * wJ ? 180 : 172;
+      if (double(split) <= 2 * wJ + 2 &&
+          outerCornerGB(m, seen, layerStart.back(), jc, jr, ec, er, wJ, maxTurn)) {
         for (size_t k = 0; k < layerStart.back(); k++) m.set(seen[k].first, seen[k].second, false);
         continue;
       }

@@ -155,7 +155,7 @@ TEST_F(Judged, ThinningAgreesWithSkimage) {
 TEST_F(Judged, BentStrokesTraceToAsManyLinesAsSkimagesSkeleton) {
   KV_NEED_JUDGES();
   const std::string dir = kvtest::freshDir("bends");
-  for (const char* seed : {"1", "2", "3"}) {
+  for (const char* seed : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}) {
     SCOPED_TRACE(std::string("seed ") + seed);
     const auto out = judgeLines({"bends", dir, seed});
     ASSERT_GT(out.size(), 1u);

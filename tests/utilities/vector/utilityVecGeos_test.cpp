@@ -547,3 +547,63 @@ TEST(UtilityVecGeos, PolygonsToPointsBesideAStarLieStrictlyInside) {
   }
   EXPECT_EQ(outside, 0);
 }
+
+// Lines to polygons through the utility: each drawing's faces are GEOS's
+// polygonize of its noded lines, at the origin and at national-grid
+// coordinates, and the lines are gone.
+TEST(UtilityVecGeos, LinesToPolygonsGiveTheFacesGeosPolygonizes) {
+  createOs();
+  kvtopo::Geos geos;
+  struct Case {
+    const char* id;
+    std::vector<Txyvalues> lines;
+  };
+  const Case cases[] = {
+      {"a hash of four lines",
+       {{{0, 10}, {40, 10}}, {{0, 30}, {40, 30}}, {{10, 0}, {10, 40}}, {{30, 0}, {30, 40}}}},
+      {"a closed line with a line ending on it and a dangle",
+       {{{0, 0}, {0, 50}, {50, 50}, {50, 0}, {0, 0}},
+        {{0, 25}, {25, 31.25}},
+        {{25, 31.25}, {50, 20}},
+        {{25, 31.25}, {25, 60}}}},
+      {"near-parallel lines crossing at a shallow angle",
+       {{{0, 0}, {100, 1}}, {{0, 0.6}, {100, 0.2}}, {{0, -5}, {0, 5}}, {{100, -5}, {100, 5}}}},
+      {"three lines crossing close together",
+       {{{0, 0}, {60, 60.01}},
+        {{0, 60}, {60, 0.02}},
+        {{30.05, -10}, {29.95, 70}},
+        {{-5, 30}, {65, 30.03}}}},
+  };
+  for (const Case& c : cases)
+    for (const xyrec off : {xyrec{0, 0}, xyrec{kFarXUG, kFarYUG}}) {
+      SCOPED_TRACE(std::string(c.id) + (off.x ? " far" : ""));
+      std::vector<GEOSGeometry*> ls;
+      for (const Txyvalues& l : c.lines) ls.push_back(geos.line(l));
+      GEOSGeometry* ml =
+          GEOSGeom_createCollection_r(geos.h, GEOS_MULTILINESTRING, ls.data(), unsigned(ls.size()));
+      GEOSGeometry* noded = GEOSNode_r(geos.h, ml);
+      const GEOSGeometry* parts[] = {noded};
+      GEOSGeometry* polys = GEOSPolygonize_r(geos.h, parts, 1);
+      GEOSGeometry* want = GEOSUnaryUnion_r(geos.h, polys);
+      TgobArray g;
+      for (Txyvalues l : c.lines) {
+        for (xyrec& p : l) p = {p.x + off.x, p.y + off.y};
+        kvtopo::addLine(g, l);
+      }
+      g.updateBounds();
+      TutilityVec e;
+      ASSERT_TRUE(e.Transform(g, vec_linetopolys));
+      TpolyPolyXYvalues faces;
+      for (int32_t i = 0; i < g.count(); i++) {
+        EXPECT_EQ(g.getItem(i)->obType(), o_polyGon);
+        faces.push_back(g.getItem(i)->xy);
+        for (Txyvalues& r : faces.back())
+          for (xyrec& p : r) p = {p.x - off.x, p.y - off.y};
+        EXPECT_TRUE(geos.kvgeos::Geos::valid(faces.back()));
+      }
+      EXPECT_EQ(int(faces.size()), GEOSGetNumGeometries_r(geos.h, polys));
+      GEOSGeometry* got = geos.multi(faces);
+      EXPECT_LT(geos.areaOf('u', got, want) - geos.areaOf('i', got, want), 1e-6 * geos.area(want));
+      for (GEOSGeometry* x : {ml, noded, polys, want, got}) geos.free(x);
+    }
+}
