@@ -12,7 +12,9 @@
 // cairo_pdf_surface_create page by cairo: the same polygons, frame, panel
 // and texts as paths, fills and text. Before timing, both are rendered by
 // pdftoppm at 100 dpi and must show the same page. Then the two alternate
-// and the medians are reported.
+// and the medians are reported. Beside it, the image peer: cairo drawing
+// the page into an image of our page image's size and writing that image
+// as the PDF page (aliased as ours, and smoothed as cairo draws by default).
 // Usage: r_pageOutput_bench [runs] [folder]   (default 7, $TMPDIR)
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -236,6 +238,71 @@ bool cairoSave(const std::vector<Poly>& polys, const std::string& file) {
   return ok;
 }
 
+// The image peer: the same page drawn by cairo into an image surface of our
+// page image's size (RGB, aliased as ours when `aliased`, else smoothed as
+// cairo draws by default), and that image written as the one picture of a
+// PDF page, as a PDF of a page drawn as an image is made with cairo.
+bool cairoImageSave(const std::vector<Poly>& polys, const std::string& file, bool aliased) {
+  const double wpt = pageW / 25.4 * 72, hpt = pageH / 25.4 * 72;
+  const double pxPerMm = pixelWidth / pageW;
+  const int32_t pw = pixelWidth, ph = int32_t(std::lround(pageH * pxPerMm));
+  cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph);
+  cairo_t* cr = cairo_create(img);
+  if (aliased) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_scale(cr, pxPerMm, pxPerMm);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  const double bx = 20, by = 20, bw = 600, bh = 554, k = 1000 / mapScale;
+  const double cx = 412000, cy = 301000;
+  cairo_save(cr);
+  cairo_rectangle(cr, bx, by, bw, bh);
+  cairo_clip(cr);
+  const double x1 = cx - bw / 2 / k, x2 = cx + bw / 2 / k, y1 = cy - bh / 2 / k,
+               y2 = cy + bh / 2 / k;
+  for (const Poly& p : polys) {
+    if (p.xy[0] < x1 - 400 || p.xy[0] > x2 + 400 || p.xy[1] < y1 - 400 || p.xy[1] > y2 + 400)
+      continue;
+    cairo_move_to(cr, bx + bw / 2 + (p.xy[0] - cx) * k, by + bh / 2 - (p.xy[1] - cy) * k);
+    for (size_t i = 2; i < p.xy.size(); i += 2)
+      cairo_line_to(cr, bx + bw / 2 + (p.xy[i] - cx) * k, by + bh / 2 - (p.xy[i + 1] - cy) * k);
+    cairo_close_path(cr);
+    cairo_set_source_rgb(cr, (p.colour & 0xFF) / 255.0, ((p.colour >> 8) & 0xFF) / 255.0,
+                         ((p.colour >> 16) & 0xFF) / 255.0);
+    cairo_fill(cr);
+  }
+  cairo_restore(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_line_width(cr, frameLine);
+  cairo_rectangle(cr, bx - frameWidth, by - frameWidth, bw + 2 * frameWidth, bh + 2 * frameWidth);
+  cairo_stroke(cr);
+  cairo_rectangle(cr, 640, 20, 180, 554);
+  cairo_set_source_rgb(cr, 0xF0 / 255.0, 0xF0 / 255.0, 0xF0 / 255.0);
+  cairo_fill_preserve(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_line_width(cr, 0.5);
+  cairo_stroke(cr);
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, 8 / 0.73);
+  for (int32_t i = 0; i < 2; ++i) {
+    cairo_move_to(cr, 650, 40 + i * 60 + 8);
+    cairo_show_text(cr, i == 0 ? "Survey of the fixture county" : "Scale 1:50,000");
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(img);
+  cairo_surface_t* pdf = cairo_pdf_surface_create(file.c_str(), wpt, hpt);
+  cairo_t* pc = cairo_create(pdf);
+  cairo_scale(pc, wpt / pw, hpt / ph);
+  cairo_set_source_surface(pc, img, 0, 0);
+  cairo_paint(pc);
+  cairo_destroy(pc);
+  cairo_surface_finish(pdf);
+  const bool ok = cairo_surface_status(pdf) == CAIRO_STATUS_SUCCESS &&
+                  cairo_surface_status(img) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(pdf);
+  cairo_surface_destroy(img);
+  return ok;
+}
+
 // Both PDFs rendered by pdftoppm at `dpi`: the mean difference of a block's
 // channel over the whole page and over the map box alone; false when either cannot
 // be rendered.
@@ -335,7 +402,23 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::vector<double> ta, tb;
+  const std::string peerImage = dir + "pagesave_cairo_image.pdf",
+                    peerImageAa = dir + "pagesave_cairo_image_aa.pdf";
+  for (const auto& [file, aliased] : {std::pair{peerImage, true}, std::pair{peerImageAa, false}}) {
+    if (!cairoImageSave(polys, file, aliased)) return 1;
+    double pageDiff = 0, mapDiff = 0;
+    if (!renderedDifference(ours, file, dir, 100, pageDiff, mapDiff) ||
+        !(pageDiff < kAgree && mapDiff < kAgree)) {
+      std::fprintf(stderr, "the cairo image PDF (%s) does not show the same page: nothing timed\n",
+                   aliased ? "aliased" : "smoothed");
+      return 1;
+    }
+    std::printf("cairo image PDF (%s) against ours: mean difference %.2f levels over the page, "
+                "%.2f over the map box\n",
+                aliased ? "aliased" : "smoothed", pageDiff, mapDiff);
+  }
+
+  std::vector<double> ta, tb, tc, td;
   for (int32_t k = 0; k < runs; ++k) {
     auto t0 = std::chrono::steady_clock::now();
     TpageSaveRequest rq;
@@ -351,10 +434,18 @@ int main(int argc, char** argv) {
     t0 = std::chrono::steady_clock::now();
     if (!cairoSave(polys, peer)) return 1;
     tb.push_back(seconds(t0));
+    t0 = std::chrono::steady_clock::now();
+    if (!cairoImageSave(polys, peerImage, true)) return 1;
+    tc.push_back(seconds(t0));
+    t0 = std::chrono::steady_clock::now();
+    if (!cairoImageSave(polys, peerImageAa, false)) return 1;
+    td.push_back(seconds(t0));
   }
-  const double ma = median(ta), mb = median(tb);
+  const double ma = median(ta), mb = median(tb), mc = median(tc), md = median(td);
   std::printf("A1 at 300 dpi, median of %d: ours %.2f s, cairo drawing the page to PDF %.2f s, "
               "ratio %.3f\n",
               runs, ma, mb, ma / mb);
+  std::printf("  cairo image PDF, aliased %.2f s (ratio %.3f), smoothed %.2f s (ratio %.3f)\n", mc,
+              ma / mc, md, ma / md);
   return 0;
 }
