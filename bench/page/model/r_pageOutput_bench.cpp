@@ -185,14 +185,11 @@ bool childMemory(Tfurniture& page, int32_t type, const std::string& file, double
   return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The peer: the same page content drawn straight to a cairo PDF surface of
-// the paper's size: the polygons inside the map box (clipped to it, filled
-// without an outline), the map's frame, the bordered panel and the two texts.
-bool cairoSave(const std::vector<Poly>& polys, const std::string& file) {
-  const double wpt = pageW / 25.4 * 72, hpt = pageH / 25.4 * 72;
-  cairo_surface_t* pdf = cairo_pdf_surface_create(file.c_str(), wpt, hpt);
-  cairo_t* cr = cairo_create(pdf);
-  cairo_scale(cr, 72 / 25.4, 72 / 25.4); // millimetres from the page's top left
+// The page content drawn by cairo in millimetres from the page's top left
+// (the caller scales to the surface): white paper, the polygons inside the
+// map box (clipped to it, filled without an outline), the map's frame, the
+// bordered panel and the two texts.
+void cairoDrawPage(cairo_t* cr, const std::vector<Poly>& polys) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   // The map box and its ground: 1 m is 1000 / scale mm of paper.
@@ -231,6 +228,16 @@ bool cairoSave(const std::vector<Poly>& polys, const std::string& file) {
     cairo_move_to(cr, 650, 40 + i * 60 + 8);
     cairo_show_text(cr, i == 0 ? "Survey of the fixture county" : "Scale 1:50,000");
   }
+}
+
+// The peer: the same page content drawn straight to a cairo PDF surface of
+// the paper's size, as paths, fills and text.
+bool cairoSave(const std::vector<Poly>& polys, const std::string& file) {
+  const double wpt = pageW / 25.4 * 72, hpt = pageH / 25.4 * 72;
+  cairo_surface_t* pdf = cairo_pdf_surface_create(file.c_str(), wpt, hpt);
+  cairo_t* cr = cairo_create(pdf);
+  cairo_scale(cr, 72 / 25.4, 72 / 25.4);
+  cairoDrawPage(cr, polys);
   cairo_destroy(cr);
   cairo_surface_finish(pdf);
   const bool ok = cairo_surface_status(pdf) == CAIRO_STATUS_SUCCESS;
@@ -250,43 +257,7 @@ bool cairoImageSave(const std::vector<Poly>& polys, const std::string& file, boo
   cairo_t* cr = cairo_create(img);
   if (aliased) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_scale(cr, pxPerMm, pxPerMm);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  const double bx = 20, by = 20, bw = 600, bh = 554, k = 1000 / mapScale;
-  const double cx = 412000, cy = 301000;
-  cairo_save(cr);
-  cairo_rectangle(cr, bx, by, bw, bh);
-  cairo_clip(cr);
-  const double x1 = cx - bw / 2 / k, x2 = cx + bw / 2 / k, y1 = cy - bh / 2 / k,
-               y2 = cy + bh / 2 / k;
-  for (const Poly& p : polys) {
-    if (p.xy[0] < x1 - 400 || p.xy[0] > x2 + 400 || p.xy[1] < y1 - 400 || p.xy[1] > y2 + 400)
-      continue;
-    cairo_move_to(cr, bx + bw / 2 + (p.xy[0] - cx) * k, by + bh / 2 - (p.xy[1] - cy) * k);
-    for (size_t i = 2; i < p.xy.size(); i += 2)
-      cairo_line_to(cr, bx + bw / 2 + (p.xy[i] - cx) * k, by + bh / 2 - (p.xy[i + 1] - cy) * k);
-    cairo_close_path(cr);
-    cairo_set_source_rgb(cr, (p.colour & 0xFF) / 255.0, ((p.colour >> 8) & 0xFF) / 255.0,
-                         ((p.colour >> 16) & 0xFF) / 255.0);
-    cairo_fill(cr);
-  }
-  cairo_restore(cr);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_set_line_width(cr, frameLine);
-  cairo_rectangle(cr, bx - frameWidth, by - frameWidth, bw + 2 * frameWidth, bh + 2 * frameWidth);
-  cairo_stroke(cr);
-  cairo_rectangle(cr, 640, 20, 180, 554);
-  cairo_set_source_rgb(cr, 0xF0 / 255.0, 0xF0 / 255.0, 0xF0 / 255.0);
-  cairo_fill_preserve(cr);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_set_line_width(cr, 0.5);
-  cairo_stroke(cr);
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, 8 / 0.73);
-  for (int32_t i = 0; i < 2; ++i) {
-    cairo_move_to(cr, 650, 40 + i * 60 + 8);
-    cairo_show_text(cr, i == 0 ? "Survey of the fixture county" : "Scale 1:50,000");
-  }
+  cairoDrawPage(cr, polys);
   cairo_destroy(cr);
   cairo_surface_flush(img);
   cairo_surface_t* pdf = cairo_pdf_surface_create(file.c_str(), wpt, hpt);
