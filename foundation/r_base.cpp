@@ -187,6 +187,10 @@ static const std::string& storedClassName(const std::type_info& info) {
   thread_local const std::type_info* lastInfo[kept] = {};
   thread_local const std::string* lastName[kept] = {};
   thread_local size_t oldest = 0;
+  // The same object first: comparing type_info objects may compare their
+  // names as text.
+  for (size_t k = 0; k < kept; ++k)
+    if (lastInfo[k] == &info) return *lastName[k];
   for (size_t k = 0; k < kept; ++k)
     if (lastInfo[k] && *lastInfo[k] == info) return *lastName[k];
   static auto* names = new std::unordered_map<std::type_index, std::string>();

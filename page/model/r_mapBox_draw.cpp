@@ -10,6 +10,7 @@
 // costs no more than a coarse one.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "coords/r_LL.h"
 #include "foundation/r_messages.h"
@@ -51,6 +52,29 @@ bool mapboxEmpty(const TRect& r) {
 
 void mapboxBlend(TdibSection& bm, const TRect& r, int32_t colour, double opacity) {
   const int32_t t[3] = {(colour >> 16) & 255, (colour >> 8) & 255, colour & 255};
+  if (r.right <= r.left || r.bottom <= r.top || opacity == 0 || std::isnan(opacity)) return;
+  if (opacity == 100) {
+    // The blend at full opacity is the colour itself: the rows are filled,
+    // a run of whole pixels at a time.
+    const size_t bytes = size_t(r.right - r.left) * 3;
+    uint8_t run[48];
+    for (size_t i = 0; i < sizeof run; i += 3) {
+      run[i] = uint8_t(t[0]);
+      run[i + 1] = uint8_t(t[1]);
+      run[i + 2] = uint8_t(t[2]);
+    }
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+      uint8_t* p = bm.scanLine(y) + size_t(r.left) * 3;
+      size_t done = std::min(bytes, sizeof run);
+      std::memcpy(p, run, done);
+      while (done < bytes) {
+        const size_t n = std::min(done, bytes - done);
+        std::memcpy(p + done, p, n);
+        done += n;
+      }
+    }
+    return;
+  }
   for (int32_t y = r.top; y < r.bottom; ++y) {
     uint8_t* p = bm.scanLine(y) + size_t(r.left) * 3;
     for (int32_t x = r.left; x < r.right; ++x, p += 3)

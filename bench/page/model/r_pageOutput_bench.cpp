@@ -12,7 +12,9 @@
 // cairo_pdf_surface_create page by cairo: the same polygons, frame, panel
 // and texts as paths, fills and text. Before timing, both are rendered by
 // pdftoppm at 100 dpi and must show the same page. Then the two alternate
-// and the medians are reported.
+// and the medians are reported. Beside it, the image peer: cairo drawing
+// the page into an image of our page image's size and writing that image
+// as the PDF page (aliased as ours, and smoothed as cairo draws by default).
 // Usage: r_pageOutput_bench [runs] [folder]   (default 7, $TMPDIR)
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -183,14 +185,11 @@ bool childMemory(Tfurniture& page, int32_t type, const std::string& file, double
   return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The peer: the same page content drawn straight to a cairo PDF surface of
-// the paper's size: the polygons inside the map box (clipped to it, filled
-// without an outline), the map's frame, the bordered panel and the two texts.
-bool cairoSave(const std::vector<Poly>& polys, const std::string& file) {
-  const double wpt = pageW / 25.4 * 72, hpt = pageH / 25.4 * 72;
-  cairo_surface_t* pdf = cairo_pdf_surface_create(file.c_str(), wpt, hpt);
-  cairo_t* cr = cairo_create(pdf);
-  cairo_scale(cr, 72 / 25.4, 72 / 25.4); // millimetres from the page's top left
+// The page content drawn by cairo in millimetres from the page's top left
+// (the caller scales to the surface): white paper, the polygons inside the
+// map box (clipped to it, filled without an outline), the map's frame, the
+// bordered panel and the two texts.
+void cairoDrawPage(cairo_t* cr, const std::vector<Poly>& polys) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   // The map box and its ground: 1 m is 1000 / scale mm of paper.
@@ -229,10 +228,49 @@ bool cairoSave(const std::vector<Poly>& polys, const std::string& file) {
     cairo_move_to(cr, 650, 40 + i * 60 + 8);
     cairo_show_text(cr, i == 0 ? "Survey of the fixture county" : "Scale 1:50,000");
   }
+}
+
+// The peer: the same page content drawn straight to a cairo PDF surface of
+// the paper's size, as paths, fills and text.
+bool cairoSave(const std::vector<Poly>& polys, const std::string& file) {
+  const double wpt = pageW / 25.4 * 72, hpt = pageH / 25.4 * 72;
+  cairo_surface_t* pdf = cairo_pdf_surface_create(file.c_str(), wpt, hpt);
+  cairo_t* cr = cairo_create(pdf);
+  cairo_scale(cr, 72 / 25.4, 72 / 25.4);
+  cairoDrawPage(cr, polys);
   cairo_destroy(cr);
   cairo_surface_finish(pdf);
   const bool ok = cairo_surface_status(pdf) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(pdf);
+  return ok;
+}
+
+// The image peer: the same page drawn by cairo into an image surface of our
+// page image's size (RGB, aliased as ours when `aliased`, else smoothed as
+// cairo draws by default), and that image written as the one picture of a
+// PDF page, as a PDF of a page drawn as an image is made with cairo.
+bool cairoImageSave(const std::vector<Poly>& polys, const std::string& file, bool aliased) {
+  const double wpt = pageW / 25.4 * 72, hpt = pageH / 25.4 * 72;
+  const double pxPerMm = pixelWidth / pageW;
+  const int32_t pw = pixelWidth, ph = int32_t(std::lround(pageH * pxPerMm));
+  cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pw, ph);
+  cairo_t* cr = cairo_create(img);
+  if (aliased) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_scale(cr, pxPerMm, pxPerMm);
+  cairoDrawPage(cr, polys);
+  cairo_destroy(cr);
+  cairo_surface_flush(img);
+  cairo_surface_t* pdf = cairo_pdf_surface_create(file.c_str(), wpt, hpt);
+  cairo_t* pc = cairo_create(pdf);
+  cairo_scale(pc, wpt / pw, hpt / ph);
+  cairo_set_source_surface(pc, img, 0, 0);
+  cairo_paint(pc);
+  cairo_destroy(pc);
+  cairo_surface_finish(pdf);
+  const bool ok = cairo_surface_status(pdf) == CAIRO_STATUS_SUCCESS &&
+                  cairo_surface_status(img) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(pdf);
+  cairo_surface_destroy(img);
   return ok;
 }
 
@@ -335,7 +373,23 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::vector<double> ta, tb;
+  const std::string peerImage = dir + "pagesave_cairo_image.pdf",
+                    peerImageAa = dir + "pagesave_cairo_image_aa.pdf";
+  for (const auto& [file, aliased] : {std::pair{peerImage, true}, std::pair{peerImageAa, false}}) {
+    if (!cairoImageSave(polys, file, aliased)) return 1;
+    double pageDiff = 0, mapDiff = 0;
+    if (!renderedDifference(ours, file, dir, 100, pageDiff, mapDiff) ||
+        !(pageDiff < kAgree && mapDiff < kAgree)) {
+      std::fprintf(stderr, "the cairo image PDF (%s) does not show the same page: nothing timed\n",
+                   aliased ? "aliased" : "smoothed");
+      return 1;
+    }
+    std::printf("cairo image PDF (%s) against ours: mean difference %.2f levels over the page, "
+                "%.2f over the map box\n",
+                aliased ? "aliased" : "smoothed", pageDiff, mapDiff);
+  }
+
+  std::vector<double> ta, tb, tc, td;
   for (int32_t k = 0; k < runs; ++k) {
     auto t0 = std::chrono::steady_clock::now();
     TpageSaveRequest rq;
@@ -351,10 +405,18 @@ int main(int argc, char** argv) {
     t0 = std::chrono::steady_clock::now();
     if (!cairoSave(polys, peer)) return 1;
     tb.push_back(seconds(t0));
+    t0 = std::chrono::steady_clock::now();
+    if (!cairoImageSave(polys, peerImage, true)) return 1;
+    tc.push_back(seconds(t0));
+    t0 = std::chrono::steady_clock::now();
+    if (!cairoImageSave(polys, peerImageAa, false)) return 1;
+    td.push_back(seconds(t0));
   }
-  const double ma = median(ta), mb = median(tb);
+  const double ma = median(ta), mb = median(tb), mc = median(tc), md = median(td);
   std::printf("A1 at 300 dpi, median of %d: ours %.2f s, cairo drawing the page to PDF %.2f s, "
               "ratio %.3f\n",
               runs, ma, mb, ma / mb);
+  std::printf("  cairo image PDF, aliased %.2f s (ratio %.3f), smoothed %.2f s (ratio %.3f)\n", mc,
+              ma / mc, md, ma / md);
   return 0;
 }
