@@ -648,6 +648,12 @@ private:
   std::vector<int32_t> fcol;
 };
 
+// Position v lies on the nodes origin + k cs.
+bool terOnNode(double v, double origin, double cs) {
+  const double k = (v - origin) / cs;
+  return std::fabs(k - std::nearbyint(k)) < 1e-9;
+}
+
 // A contour segment traced.
 struct TerSegment {
   double ax, ay, bx, by;
@@ -658,10 +664,15 @@ struct TerSegment {
 // the heights of one row of corners are kept for the next.
 class TerContourRows {
 public:
+  // Without a file, the corners on the nodes origin + k cs of a folder or
+  // the database read the nodes' stored heights.
   TerContourRows(TterSet& set, TTerRead* file, TgridGeom2* surface, const std::vector<double>& xs,
-                 double sy, double d)
-      : fset(set), fxs(xs), fsy(sy), fd(d), fnx(int64_t(xs.size()) - 1) {
+                 double sy, double d, double ox = 0, double oy = 0, double cs = 0)
+      : fset(set), fxs(xs), fsy(sy), fd(d), fnx(int64_t(xs.size()) - 1), foy(oy), fcs(cs) {
     if (file) fnodes = std::make_unique<TerNodeRow>(set, *file, surface);
+    fonNode.assign(xs.size(), 0);
+    if (!file && cs > 0)
+      for (size_t i = 0; i < xs.size(); ++i) fonNode[i] = terOnNode(xs[i], ox, cs);
     for (std::vector<double>* v : {&flower, &fupper, &flowFirst, &fupFirst})
       v->assign(xs.size(), 0);
     for (std::vector<char>* v : {&flowOk, &fupOk}) v->assign(xs.size(), 0);
@@ -711,7 +722,23 @@ public:
 private:
   void fill(double y, std::vector<double>& z, std::vector<char>& ok) {
     if (fnodes) return fnodes->fill(y, fxs[0], fd, fnx, z, ok);
-    for (int64_t i = 0; i <= fnx; ++i) ok[size_t(i)] = fset.getZ(fxs[size_t(i)], y, z[size_t(i)]);
+    const bool nodeRow = fcs > 0 && terOnNode(y, foy, fcs);
+    TterLite2* db = fset.UsingSingleFile() ? fset.terLite() : nullptr;
+    for (int64_t i = 0; i <= fnx; ++i) {
+      const double x = fxs[size_t(i)];
+      double& v = z[size_t(i)];
+      if (nodeRow && fonNode[size_t(i)]) {
+        // The node's own height, as gdal_contour reads a grid.
+        if (db) {
+          ok[size_t(i)] = db->GridZ(x, y, v);
+        } else {
+          ok[size_t(i)] = fset.getZ(x, y, v);
+          if (ok[size_t(i)]) v = fset.gridZ(x, y);
+        }
+      } else {
+        ok[size_t(i)] = fset.getZ(x, y, v);
+      }
+    }
   }
 
   TterSet& fset;
@@ -722,6 +749,8 @@ private:
   std::vector<double> flower, fupper;
   std::vector<char> flowOk, fupOk;
   std::vector<double> flowFirst, fupFirst; // per corner: its first level above, or NaN
+  double foy, fcs;
+  std::vector<char> fonNode; // per column: on the nodes' columns
 };
 
 // The picture rows of the strip between the lattice rows at cy1 and cy1 + d
@@ -940,6 +969,34 @@ void Tcontours::save(TgobArray& g) {
 
 // ---- contours ----
 
+namespace {
+
+// The cell of the lattice every contour of a set is traced on.
+double terContourCell(const TterSet& set) {
+  return set.imposedTer ? set.imposedTer->cellsize : set.cellsize;
+}
+
+// A node of the source the contours are traced on, so that the lattice
+// passes through its nodes: a file's first node, a folder's first tile's
+// (half a cell in from the corners where nodes are cell centres), or the
+// database set's own node origin at the set's cell size.
+void terContourOrigin(TterSet& set, double& ox, double& oy) {
+  ox = oy = 0;
+  if (set.imposedTer && !set.fIsSingle) {
+    ox = set.imposedTer->minx, oy = set.imposedTer->miny;
+  } else if (!set.fIsSingle) {
+    set.nodeOrigin(ox, oy);
+  } else if (TterLite2* db = set.terLite()) {
+    const int32_t n = db->setCount();
+    int32_t at = 0;
+    while (at < n && db->set(at)->cellsize != set.cellsize) ++at;
+    if (at == n) at = 0;
+    if (n > 0) ox = db->set(at)->ox, oy = db->set(at)->oy;
+  }
+}
+
+} // namespace
+
 void TterSet::contourPen(int64_t i, int32_t& mask, double& widthMM) {
   if (i % 10 == 0) {
     mask = 255, widthMM = 0.12;
@@ -967,21 +1024,27 @@ void TterSet::generateContours(Tview& view, double step, int32_t steps, int32_t 
   TerPixels px(view);
   const double mpp = view.mp();
   if (px.w < 1 || px.h < 1 || !(mpp > 0) || !(step >= 0.01) || !std::isfinite(step) || steps < 1 ||
-      !(cellsize > 0))
+      !(terContourCell(*this) > 0))
     return;
   bm8.assign(size_t(px.w) * size_t(px.h), 0);
   bm8w = px.w, bm8h = px.h;
   const double lx = view.leftx(), rx = view.rightx(), by = view.bottomy(), ty = view.topy();
   initView(lx - cellsize, by - cellsize, rx + cellsize, ty + cellsize);
   if (fIsSingle) fterLite->StartView(view);
-  double sx = 0, ex = 0, sy = 0, ey = 0;
-  terDrawAlign(lx, rx, cellsize, sx, ex);
-  terDrawAlign(by, ty, cellsize, sy, ey);
-  const double d = cellsize / steps;
-  if ((ex - sx) / d * (ey - sy) / d > kTerDrawMaxSquares) {
+  // The lattice of the vector contours: the source's own nodes, cut into
+  // steps squares a cell.
+  const double cs = terContourCell(*this);
+  double ox = 0, oy = 0, sx = 0, ex = 0, sy = 0, ey = 0;
+  terContourOrigin(*this, ox, oy);
+  terDrawAlignTo(lx, rx, cs, ox, sx, ex);
+  terDrawAlignTo(by, ty, cs, oy, sy, ey);
+  const double d = cs / steps;
+  const double wx = (ex - sx) / d, wy = (ey - sy) / d;
+  if (!(wx <= kTerDrawMaxSide && wy <= kTerDrawMaxSide && wx * wy <= kTerDrawMaxSquares)) {
     log("contours: the view holds too many cells");
     return;
   }
+  const int64_t nx = int64_t(std::nearbyint(wx)), ny = int64_t(std::nearbyint(wy));
   const double ppmm = view.ppmm();
   auto pen = [&](double mm) {
     const double p = std::nearbyint(mm * ppmm);
@@ -1003,18 +1066,14 @@ void TterSet::generateContours(Tview& view, double step, int32_t steps, int32_t 
     terDrawLine(bm8, bm8w, bm8h, c0, r0, c1, r1, pen(mm), uint8_t(mask));
     terDrawLine(bm8, bm8w, bm8h, c1, r1, c0, r0, pen(mm), uint8_t(mask));
   };
-  for (double cx = sx; cx < ex; cx += cellsize)
-    for (double cy = sy; cy < ey; cy += cellsize)
-      for (int32_t i = 0; i < steps; ++i)
-        for (int32_t j = 0; j < steps; ++j) {
-          const double qx = cx + i * d, qy = cy + j * d;
-          double za = 0, zb = 0, zc = 0, zd = 0;
-          if (!getZ(qx, qy, za) || !getZ(qx, qy + d, zb) || !getZ(qx + d, qy + d, zc) ||
-              !getZ(qx + d, qy, zd))
-            continue;
-          terDrawTriangle(qx, qy, za, qx, qy + d, zb, qx + d, qy + d, zc, step, false, false, draw);
-          terDrawTriangle(qx + d, qy + d, zc, qx + d, qy, zd, qx, qy, za, step, false, false, draw);
-        }
+  if (nx >= 1 && ny >= 1) {
+    std::vector<double> xs(size_t(nx + 1));
+    for (int64_t i = 0; i <= nx; ++i) xs[size_t(i)] = sx + double(i) * d;
+    TerContourRows rows(*this, imposedTer && !fIsSingle ? imposedTer : nullptr, nullptr, xs, sy, d,
+                        ox, oy, cs);
+    rows.trace(
+        0, ny, step, false, false, [](int64_t) {}, draw);
+  }
   // One blend of the mask.
   const double op = std::clamp(opacity, 0, 100) / 100.0;
   const int32_t target[3] = {(contourColour >> 16) & 0xFF, (contourColour >> 8) & 0xFF,
@@ -1035,19 +1094,14 @@ void TterSet::generateContours(Tview& view, double step, int32_t steps, int32_t 
 void TterSet::generateVectorContours(Tcontours& contours, double minx, double miny, double maxx,
                                      double maxy, double step, int32_t steps, bool oneOnly,
                                      bool includeZero, int32_t bands) {
-  const double cs = imposedTer ? imposedTer->cellsize : cellsize;
+  const double cs = terContourCell(*this);
   if (!(cs > 0) || steps < 1 || !(step >= 0.01) || !std::isfinite(step) ||
       !std::isfinite(minx + miny + maxx + maxy) || !(minx <= maxx) || !(miny <= maxy))
     return;
   initView(minx - cs, miny - cs, maxx + cs, maxy + cs);
   if (fIsSingle) fterLite->StartView(minx - cs, miny - cs, maxx + cs, maxy + cs);
-  // The lattice on the source's own nodes: a file's, or a folder's first
-  // tile's (nodes at cell centres lie half a cell in from the corners).
   double ox = 0, oy = 0;
-  if (imposedTer && !fIsSingle)
-    ox = imposedTer->minx, oy = imposedTer->miny;
-  else if (!fIsSingle)
-    nodeOrigin(ox, oy);
+  terContourOrigin(*this, ox, oy);
   double sx = 0, ex = 0, sy = 0, ey = 0;
   terDrawAlignTo(minx, maxx, cs, ox, sx, ex);
   terDrawAlignTo(miny, maxy, cs, oy, sy, ey);
@@ -1088,7 +1142,7 @@ void TterSet::generateVectorContours(Tcontours& contours, double minx, double mi
       }
   }
   if (surfaces.empty()) {
-    TerContourRows rows(*this, file, nullptr, xs, sy, d);
+    TerContourRows rows(*this, file, nullptr, xs, sy, d, ox, oy, cs);
     rows.trace(
         0, ny, step, includeZero, oneOnly,
         [&](int64_t j) {
@@ -1222,7 +1276,7 @@ void TterSet::generateVectorContours(Tcontours& contours, double minx, double mi
         }
         return;
       }
-      TerContourRows rows(*this, file, surfaces[size_t(b - 1)].get(), xs, sy, d);
+      TerContourRows rows(*this, file, surfaces[size_t(b - 1)].get(), xs, sy, d, ox, oy, cs);
       for (;;) {
         int64_t k = 0;
         std::vector<TerSegment> segs;
