@@ -450,6 +450,9 @@ double terSquareHeight(double v, bool includeZero) {
   return includeZero && std::fabs(v) < 5 ? v - 0.1 : v;
 }
 
+// A height this close to a contour level is traced as this far above it.
+constexpr double kTerLevelNudge = 1e-6;
+
 // The first level (as a multiple of step) above height v.
 double terFirstLevel(double v, double step) {
   double k = std::floor(v / step) + 1;
@@ -470,22 +473,30 @@ void terDrawSquare(double qx, double qy, double rx, double ty, double az, double
   double kFirst = terFirstLevel(lo, step);
   if (!includeZero && kFirst < 1) kFirst = 1;
   if (oneOnly) {
-    if (lo >= step || hi < step) return;
+    if (lo >= step || hi + kTerLevelNudge < step) return;
     kFirst = 1;
   }
   if ((hi - kFirst * step) / step > 1e6) return;
+  // The corners' heights at the level being traced.
+  double f[4] = {};
   // Side s runs from corner s to corner s + 1 (west, north, east, south).
   auto cross = [&](int s, double level, double& px, double& py) {
     int p = s, q = (s + 1) % 4;
-    if (z[q] < z[p]) std::swap(p, q);
-    const double u = (level - z[p]) / (z[q] - z[p]);
+    if (f[q] < f[p]) std::swap(p, q);
+    const double u = (level - f[p]) / (f[q] - f[p]);
     px = x[p] + u * (x[q] - x[p]), py = y[p] + u * (y[q] - y[p]);
   };
   for (double k = kFirst;; k += 1) {
     const double level = k * step;
-    if (!(level <= hi)) break;
+    if (!(level <= hi + kTerLevelNudge)) break;
+    // A corner on the level (within the nudge) is taken a nudge above it,
+    // as gdal_contour takes it: the lines pass beside it, and two lines
+    // that meet at such a node stay two.
     bool up[4];
-    for (int i = 0; i < 4; ++i) up[i] = z[i] >= level;
+    for (int i = 0; i < 4; ++i) {
+      f[i] = std::fabs(z[i] - level) < kTerLevelNudge ? level + kTerLevelNudge : z[i];
+      up[i] = f[i] >= level;
+    }
     int sides[4], n = 0;
     for (int s = 0; s < 4; ++s)
       if (up[s] != up[(s + 1) % 4]) sides[n++] = s;
@@ -692,7 +703,10 @@ public:
       for (size_t i = 0; i < z.size(); ++i) {
         first[i] = std::nan("");
         if (!ok[i] || !std::isfinite(z[i])) continue;
-        const double v = terSquareHeight(z[i], includeZero), k = terFirstLevel(v, step);
+        // The first level the corner lies below, beyond the nudge of one on
+        // a level.
+        const double v = terSquareHeight(z[i], includeZero) + kTerLevelNudge;
+        const double k = terFirstLevel(v, step);
         if (k * step > v) first[i] = k;
       }
     };
@@ -774,6 +788,13 @@ void terStripRows(double cy1, double d, double ty, double mpp, int32_t bh, int32
 } // namespace
 
 // ---- the collector ----
+
+namespace {
+
+// Line ends closer than this (metres) are one point.
+constexpr double kTerJoinSnap = 1e-9;
+
+} // namespace
 
 // A line being traced keeps room before its first point, so that it grows
 // at either end without moving its points; the ends of every line are found
@@ -916,12 +937,16 @@ void TcontourRec::tidy() {
       if (l.size() > 0) lines.emplace_back(l.v.begin() + std::ptrdiff_t(l.head), l.v.end());
     ftracing.reset();
   }
-  // Lines of checked points are joined without reading them all again.
+  // The lines of this trace and those of earlier ones are joined where
+  // their ends meet (the traces share their lattice, so a crossing is the
+  // same point in both); ends that are only near each other, such as two
+  // lines leaving the data a little apart, stay two lines. Lines of checked
+  // points are joined without reading them all again.
   for (int32_t k = 0; k < 2; ++k)
     if (checked)
-      stitchCheckedLines(getLineman(), lines, 0.1);
+      stitchCheckedLines(getLineman(), lines, kTerJoinSnap);
     else
-      getLineman().StitchLines(lines, 0.1);
+      getLineman().StitchLines(lines, kTerJoinSnap);
   changed = false;
 }
 

@@ -161,7 +161,9 @@ int main(int argc, char** argv) {
       gl += l.lines, glen += l.length;
       const TlevelLines& o = ours[z];
       worst = std::max(worst, std::fabs(o.length - l.length) / l.length);
-      differ += o.lines != l.lines;
+      if (o.lines != l.lines && ++differ <= 5)
+        std::printf("  level %ld: ours %ld lines %.3f m, GDAL %ld lines %.3f m\n", z, o.lines,
+                    o.length, l.lines, l.length);
     }
     for (const auto& [z, l] : ours) {
       ol += l.lines, olen += l.length;

@@ -973,7 +973,7 @@ waitfor 'grep -q "terrain pop-out: Generate contours" "$log"'
 ctl spacing; click $CX $CY
 key End; xdotool key --repeat 6 BackSpace; settle
 typetext 5
-waitfor 'grep -q "contours generated: .* at 5$" "$log"'
+waitfor 'grep -qE "contours generated: .* at 5([^0-9]|$)" "$log"'
 ctl save; click $CX $CY
 name '^Select or name new' ours
 waitfor 'grep -q "contours saved to .*ours.dra" "$log"'
@@ -987,7 +987,7 @@ typein() {
 }
 step start
 opensection present
-step GB contours of the library's box every 5 m
+step GB contours of the whole library every 5 m
 n=$(grep -c "terrain row 4 21" "$log" || true)
 waitfor "xdotool mousemove --window \"\$wid\" 150 247; sleep 0.3; xdotool mousemove --window \"\$wid\" 155 247; sleep 0.7;
          [ \"\$(darkin 295 241 200 30)\" -gt 20 ]"

@@ -410,6 +410,12 @@ TEST(TerConvert, ContoursOfCellCentredGridsAreGdalContours) {
                 : (c == 1 || c == 2) && (r == 1 || r == 2) ? 0.0
                                                            : 5.0;
        }},
+      // A node on the level between two above it and two below: the lines
+      // pass beside it, one ring round the three high nodes.
+      {"node on a level", 5, 6,
+       [](int c, int r) {
+         return r == 2 && c == 2 ? 6.0 : r == 2 && (c == 1 || c == 3) ? 12.0 : 0.0;
+       }},
       // The other way round.
       {"saddle ne-sw", 4, 6,
        [](int c, int r) {
