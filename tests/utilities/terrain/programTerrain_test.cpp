@@ -1002,11 +1002,16 @@ typein spacing 5
 ctl save; click $CX $CY
 name '^Select or name new' ours
 waitfor 'grep -q "contours saved to .*ours.dra" "$log"'
+{ grep -c "START VIEW" "$log" || true; } > "$D/views.txt"
 quit
 )SH";
     const kvprog::SessionResult r =
         kvprog::runProgramSession(dir, setup + terSessionHelpers + steps);
     ASSERT_TRUE(r.ok) << r.report;
+    // The GB data were read from the database in its session alone.
+    if (form != "file") {
+      EXPECT_EQ(std::stoi("0" + kvtest::readFile(dir + "views.txt")) > 0, form == "database");
+    }
     TgobArray saved;
     ASSERT_TRUE(readDrawingFile(saved, work + "ours.dra"));
     std::map<long, kvterrain::TlevelLines> ours = kvterrain::levelLines(saved);
