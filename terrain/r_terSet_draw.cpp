@@ -23,6 +23,7 @@
 #include "platform/gdi/canvas.h"
 #include "terrain/r_3d.h"
 #include "terrain/r_terBands.h"
+#include "terrain/r_terContour.h"
 #include "terrain/r_terLite.h"
 #include "terrain/r_terShade.h"
 #include "terrain/r_slopeTrig.h"
@@ -436,22 +437,11 @@ void terDrawTriangle(double ax, double ay, double az, double bx, double by, doub
   }
 }
 
-// The contour segments of a square of corners a (south-west), b (north-
-// west), c (north-east) and d (south-east), by marching squares as
-// gdal_contour traces them: each level above the lowest corner and not
-// above the highest crosses the sides whose ends lie on either side of it (a
-// corner on the level counts as above, as in terDrawTriangle); a square
-// crossed on all four sides joins its crossings around its south-west and
-// north-east corners, as gdal_contour does. A crossing is worked out from the lower end of its
-// side, so the squares sharing a side give the same point.
 // The height a square's corner of height v is traced at: with includeZero
 // a height within 5 of 0 goes 0.1 lower, so the coast runs just above it.
 double terSquareHeight(double v, bool includeZero) {
   return includeZero && std::fabs(v) < 5 ? v - 0.1 : v;
 }
-
-// A height this close to a contour level is traced as this far above it.
-constexpr double kTerLevelNudge = 1e-6;
 
 // The first level (as a multiple of step) above height v.
 double terFirstLevel(double v, double step) {
@@ -461,13 +451,15 @@ double terFirstLevel(double v, double step) {
   return k;
 }
 
+// The contour segments of a square of corners a (south-west), b (north-
+// west), c (north-east) and d (south-east) at each level between its lowest
+// and highest corner, cut by terSquareLevel.
 template <class Out>
 void terDrawSquare(double qx, double qy, double rx, double ty, double az, double bz, double cz,
                    double dz, double step, bool includeZero, bool oneOnly, Out&& out) {
   if (!std::isfinite(az) || !std::isfinite(bz) || !std::isfinite(cz) || !std::isfinite(dz)) return;
   double z[4] = {az, bz, cz, dz};
   for (double& v : z) v = terSquareHeight(v, includeZero);
-  const double x[4] = {qx, qx, rx, rx}, y[4] = {qy, ty, ty, qy};
   const double lo = std::min({z[0], z[1], z[2], z[3]}), hi = std::max({z[0], z[1], z[2], z[3]});
   if (lo == hi) return;
   double kFirst = terFirstLevel(lo, step);
@@ -477,44 +469,12 @@ void terDrawSquare(double qx, double qy, double rx, double ty, double az, double
     kFirst = 1;
   }
   if ((hi - kFirst * step) / step > 1e6) return;
-  // The corners' heights at the level being traced.
-  double f[4] = {};
-  // Side s runs from corner s to corner s + 1 (west, north, east, south).
-  auto cross = [&](int s, double level, double& px, double& py) {
-    int p = s, q = (s + 1) % 4;
-    if (f[q] < f[p]) std::swap(p, q);
-    const double u = (level - f[p]) / (f[q] - f[p]);
-    px = x[p] + u * (x[q] - x[p]), py = y[p] + u * (y[q] - y[p]);
-  };
+  const double x[4] = {qx, qx, rx, rx}, y[4] = {qy, ty, ty, qy};
   for (double k = kFirst;; k += 1) {
     const double level = k * step;
     if (!(level <= hi + kTerLevelNudge)) break;
-    // A corner on the level (within the nudge) is taken a nudge above it,
-    // as gdal_contour takes it: the lines pass beside it, and two lines
-    // that meet at such a node stay two.
-    bool up[4];
-    for (int i = 0; i < 4; ++i) {
-      f[i] = std::fabs(z[i] - level) < kTerLevelNudge ? level + kTerLevelNudge : z[i];
-      up[i] = f[i] >= level;
-    }
-    int sides[4], n = 0;
-    for (int s = 0; s < 4; ++s)
-      if (up[s] != up[(s + 1) % 4]) sides[n++] = s;
-    auto segment = [&](int s1, int s2) {
-      double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-      cross(s1, level, x1, y1);
-      cross(s2, level, x2, y2);
-      if (x1 != x2 || y1 != y2) out(x1, y1, x2, y2, level);
-    };
-    if (n == 2) {
-      segment(sides[0], sides[1]);
-    } else if (n == 4) {
-      // A saddle: gdal_contour cuts off the south-west and north-east
-      // corners whatever the heights, so the north-west and south-east ones
-      // join across it. Corner i lies between sides i - 1 and i.
-      segment(3, 0);
-      segment(1, 2);
-    }
+    terSquareLevel(x, y, z, level,
+                   [&](double ax, double ay, double bx, double by) { out(ax, ay, bx, by, level); });
     if (oneOnly) break;
   }
 }
