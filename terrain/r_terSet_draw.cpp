@@ -751,8 +751,10 @@ void terStripRows(double cy1, double d, double ty, double mpp, int32_t bh, int32
 
 namespace {
 
-// Line ends closer than this (metres) are one point.
-constexpr double kTerJoinSnap = 1e-9;
+// Line ends closer than this are one point: well below the nudge of a
+// node on a level, and well above the rounding of any map coordinate (the
+// joins are indexed for coordinates up to 1e8 at this snap).
+constexpr double kTerJoinSnap = 1e-7;
 
 } // namespace
 
