@@ -751,9 +751,9 @@ void terStripRows(double cy1, double d, double ty, double mpp, int32_t bh, int32
 
 namespace {
 
-// Line ends closer than this are one point: well below the nudge of a
-// node on a level, and well above the rounding of any map coordinate (the
-// joins are indexed for coordinates up to 1e8 at this snap).
+// Line ends closer than this are one point. The squares sharing a side
+// give its crossing as the same numbers, so this only absorbs rounding; it
+// keeps the joins indexed for map coordinates up to 1e8.
 constexpr double kTerJoinSnap = 1e-7;
 
 } // namespace
