@@ -9,6 +9,7 @@
 #include "geometry/r_trig.h"
 #include "terrain/r_3d.h"
 #include "terrain/r_3d_internal.h"
+#include "terrain/r_terContour.h"
 
 namespace korvane {
 
@@ -204,6 +205,9 @@ void stitchPieces(TpolyXyValues& lines, double snap) {
 namespace {
 
 constexpr double contourSame = 1e-8; // points of one piece closer than this in x and y are one
+// The cells' pieces join where their ends meet: the cells sharing a side
+// give the same crossing, and lines that pass a nudge apart stay apart.
+constexpr double contourJoin = 1e-9;
 
 // The points of one triangle's piece: at most three distinct ones.
 struct Tpiece {
@@ -261,6 +265,18 @@ void contourTri(double z, double x1, double y1, double z1, double x2, double y2,
   if (piece.n >= 2) xy.emplace_back(piece.p, piece.p + piece.n);
 }
 
+// A cell's piece at level z, cut as every contour of the terrain is
+// (terSquareLevel): corners a (south-west), b (north-west), c (north-east)
+// and d (south-east).
+void contourSquare(double z, double x0, double y0, double x1, double y1, double a, double b,
+                   double c, double d, TpolyXyValues& xy) {
+  if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c) || !std::isfinite(d)) return;
+  const double x[4] = {x0, x0, x1, x1}, y[4] = {y0, y1, y1, y0}, h[4] = {a, b, c, d};
+  terSquareLevel(x, y, h, z, [&](double ax, double ay, double bx, double by) {
+    xy.push_back(Txyvalues{xyrec{ax, ay}, xyrec{bx, by}});
+  });
+}
+
 } // namespace
 
 void Tgrid::doTri(double z, double x1, double y1, double z1, double x2, double y2, double z2,
@@ -285,8 +301,7 @@ void Tgrid::cutCells(double z, int32_t col1, int32_t row1, int32_t col2, int32_t
       const double x0 = fminx + c * fstep, x1 = fminx + (c + 1) * fstep;
       const double a = gridZ(c, r), b = gridZ(c, r + 1), cc = gridZ(c + 1, r + 1),
                    d = gridZ(c + 1, r);
-      contourTri(z, x0, y0, a, x0, y1, b, x1, y1, cc, xy);
-      contourTri(z, x0, y0, a, x1, y1, cc, x1, y0, d, xy);
+      contourSquare(z, x0, y0, x1, y1, a, b, cc, d, xy);
     }
   }
 }
@@ -316,11 +331,10 @@ bool Tgrid::GetContour(double z, int32_t col1, int32_t row1, int32_t col2, int32
         const double b = CurvedZ(double(i) / n, double(j + 1) / n);
         const double cc = CurvedZ(double(i + 1) / n, double(j + 1) / n);
         const double d = CurvedZ(double(i + 1) / n, double(j) / n);
-        contourTri(z, x0, y0, a, x0, y1, b, x1, y1, cc, xy);
-        contourTri(z, x0, y0, a, x1, y1, cc, x1, y0, d, xy);
+        contourSquare(z, x0, y0, x1, y1, a, b, cc, d, xy);
       }
   }
-  if (!xy.empty()) terrain::stitchPieces(xy, getTrig().equality);
+  if (!xy.empty()) terrain::stitchPieces(xy, contourJoin);
   return !xy.empty();
 }
 
@@ -351,13 +365,12 @@ bool Tgrid::GetContour(double x1, double y1, double x2, double y2, double z, dou
       const double xn = std::min(x1 + double(i + 1) * resolution, x2);
       if (!(x < x2)) break;
       const double a = curved(x, y), b = curved(x, yn), c = curved(xn, yn), d = curved(xn, y);
-      contourTri(z, x, y, a, x, yn, b, xn, yn, c, xy);
-      contourTri(z, x, y, a, xn, yn, c, xn, y, d, xy);
+      contourSquare(z, x, y, xn, yn, a, b, c, d, xy);
     }
   }
   // True when this window added pieces; the earlier lines join them too.
   if (xy.size() == before) return false;
-  terrain::stitchPieces(xy, getTrig().equality);
+  terrain::stitchPieces(xy, contourJoin);
   return true;
 }
 
@@ -373,16 +386,17 @@ bool Tgrid::GetContours(const std::vector<double>& levels, std::vector<TpolyXyVa
   for (size_t i : order) sorted.push_back(levels[i]);
   if (sorted.empty()) return false;
 
-  // Each node's band: how many levels lie at or below it, twice, plus one
-  // when it lies on a level. A cell whose four corners share a band that no
-  // level touches is crossed by none.
-  auto tri = [&](double xa, double ya, double za, double xb, double yb, double zb, double xc,
-                 double yc, double zc) {
-    const double lo = std::min({za, zb, zc}), hi = std::max({za, zb, zc});
+  // Each node's band: how many levels lie below it as it is traced (a level
+  // within the nudge below it too), twice, plus one when it is not finite. A
+  // cell whose four corners share a band that no level separates is crossed
+  // by none.
+  auto cell = [&](double x0, double y0, double x1, double y1, double a, double b, double c,
+                  double d) {
+    const double lo = std::min({a, b, c, d}), hi = std::max({a, b, c, d});
     if (!(lo < hi)) return; // level, or not finite
-    auto it = std::lower_bound(sorted.begin(), sorted.end(), lo);
-    for (; it != sorted.end() && *it <= hi; ++it)
-      contourTri(*it, xa, ya, za, xb, yb, zb, xc, yc, zc, lines[order[it - sorted.begin()]]);
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), lo - kTerLevelNudge);
+    for (; it != sorted.end() && *it < hi + kTerLevelNudge; ++it)
+      contourSquare(*it, x0, y0, x1, y1, a, b, c, d, lines[order[size_t(it - sorted.begin())]]);
   };
   const int32_t C = int32_t(fcols), R = int32_t(frows);
   std::vector<double> z0(fcols), z1(fcols);
@@ -391,8 +405,9 @@ bool Tgrid::GetContours(const std::vector<double>& levels, std::vector<TpolyXyVa
     for (int32_t c = 0; c < C; c++) {
       const double v = onNeedNgrid ? gridZ(c, r) : gmem[size_t(r) * fcols + size_t(c)];
       z[size_t(c)] = v;
-      const size_t u = size_t(std::upper_bound(sorted.begin(), sorted.end(), v) - sorted.begin());
-      b[size_t(c)] = uint32_t(2 * u + ((u > 0 && sorted[u - 1] == v) || !std::isfinite(v) ? 1 : 0));
+      const size_t u = size_t(std::lower_bound(sorted.begin(), sorted.end(), v + kTerLevelNudge) -
+                              sorted.begin());
+      b[size_t(c)] = uint32_t(2 * u + (std::isfinite(v) ? 0 : 1));
     }
   };
   fill(0, z0, b0);
@@ -406,15 +421,14 @@ bool Tgrid::GetContours(const std::vector<double>& levels, std::vector<TpolyXyVa
       const double a = z0[size_t(c)], b = z1[size_t(c)], cc = z1[size_t(c) + 1],
                    d = z0[size_t(c) + 1];
       const double x0 = fminx + c * fstep, x1 = fminx + (c + 1) * fstep;
-      tri(x0, y0, a, x0, y1, b, x1, y1, cc);
-      tri(x0, y0, a, x1, y1, cc, x1, y0, d);
+      cell(x0, y0, x1, y1, a, b, cc, d);
     }
     z0.swap(z1);
     b0.swap(b1);
   }
   bool any = false;
   for (TpolyXyValues& l : lines) {
-    if (!l.empty()) terrain::stitchPieces(l, getTrig().equality);
+    if (!l.empty()) terrain::stitchPieces(l, contourJoin);
     any = any || !l.empty();
   }
   return any;

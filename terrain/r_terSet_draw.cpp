@@ -23,6 +23,7 @@
 #include "platform/gdi/canvas.h"
 #include "terrain/r_3d.h"
 #include "terrain/r_terBands.h"
+#include "terrain/r_terContour.h"
 #include "terrain/r_terLite.h"
 #include "terrain/r_terShade.h"
 #include "terrain/r_slopeTrig.h"
@@ -436,14 +437,6 @@ void terDrawTriangle(double ax, double ay, double az, double bx, double by, doub
   }
 }
 
-// The contour segments of a square of corners a (south-west), b (north-
-// west), c (north-east) and d (south-east), by marching squares as
-// gdal_contour traces them: each level above the lowest corner and not
-// above the highest crosses the sides whose ends lie on either side of it (a
-// corner on the level counts as above, as in terDrawTriangle); a square
-// crossed on all four sides joins its crossings around its south-west and
-// north-east corners, as gdal_contour does. A crossing is worked out from the lower end of its
-// side, so the squares sharing a side give the same point.
 // The height a square's corner of height v is traced at: with includeZero
 // a height within 5 of 0 goes 0.1 lower, so the coast runs just above it.
 double terSquareHeight(double v, bool includeZero) {
@@ -458,52 +451,30 @@ double terFirstLevel(double v, double step) {
   return k;
 }
 
+// The contour segments of a square of corners a (south-west), b (north-
+// west), c (north-east) and d (south-east) at each level between its lowest
+// and highest corner, cut by terSquareLevel.
 template <class Out>
 void terDrawSquare(double qx, double qy, double rx, double ty, double az, double bz, double cz,
                    double dz, double step, bool includeZero, bool oneOnly, Out&& out) {
   if (!std::isfinite(az) || !std::isfinite(bz) || !std::isfinite(cz) || !std::isfinite(dz)) return;
   double z[4] = {az, bz, cz, dz};
   for (double& v : z) v = terSquareHeight(v, includeZero);
-  const double x[4] = {qx, qx, rx, rx}, y[4] = {qy, ty, ty, qy};
   const double lo = std::min({z[0], z[1], z[2], z[3]}), hi = std::max({z[0], z[1], z[2], z[3]});
   if (lo == hi) return;
   double kFirst = terFirstLevel(lo, step);
   if (!includeZero && kFirst < 1) kFirst = 1;
   if (oneOnly) {
-    if (lo >= step || hi < step) return;
+    if (lo >= step || hi + kTerLevelNudge < step) return;
     kFirst = 1;
   }
   if ((hi - kFirst * step) / step > 1e6) return;
-  // Side s runs from corner s to corner s + 1 (west, north, east, south).
-  auto cross = [&](int s, double level, double& px, double& py) {
-    int p = s, q = (s + 1) % 4;
-    if (z[q] < z[p]) std::swap(p, q);
-    const double u = (level - z[p]) / (z[q] - z[p]);
-    px = x[p] + u * (x[q] - x[p]), py = y[p] + u * (y[q] - y[p]);
-  };
+  const double x[4] = {qx, qx, rx, rx}, y[4] = {qy, ty, ty, qy};
   for (double k = kFirst;; k += 1) {
     const double level = k * step;
-    if (!(level <= hi)) break;
-    bool up[4];
-    for (int i = 0; i < 4; ++i) up[i] = z[i] >= level;
-    int sides[4], n = 0;
-    for (int s = 0; s < 4; ++s)
-      if (up[s] != up[(s + 1) % 4]) sides[n++] = s;
-    auto segment = [&](int s1, int s2) {
-      double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-      cross(s1, level, x1, y1);
-      cross(s2, level, x2, y2);
-      if (x1 != x2 || y1 != y2) out(x1, y1, x2, y2, level);
-    };
-    if (n == 2) {
-      segment(sides[0], sides[1]);
-    } else if (n == 4) {
-      // A saddle: gdal_contour cuts off the south-west and north-east
-      // corners whatever the heights, so the north-west and south-east ones
-      // join across it. Corner i lies between sides i - 1 and i.
-      segment(3, 0);
-      segment(1, 2);
-    }
+    if (!(level <= hi + kTerLevelNudge)) break;
+    terSquareLevel(x, y, z, level,
+                   [&](double ax, double ay, double bx, double by) { out(ax, ay, bx, by, level); });
     if (oneOnly) break;
   }
 }
@@ -648,6 +619,12 @@ private:
   std::vector<int32_t> fcol;
 };
 
+// Position v lies on the nodes origin + k cs.
+bool terOnNode(double v, double origin, double cs) {
+  const double k = (v - origin) / cs;
+  return std::fabs(k - std::nearbyint(k)) < 1e-9;
+}
+
 // A contour segment traced.
 struct TerSegment {
   double ax, ay, bx, by;
@@ -658,10 +635,15 @@ struct TerSegment {
 // the heights of one row of corners are kept for the next.
 class TerContourRows {
 public:
+  // Without a file, the corners on the nodes origin + k cs of a folder or
+  // the database read the nodes' stored heights.
   TerContourRows(TterSet& set, TTerRead* file, TgridGeom2* surface, const std::vector<double>& xs,
-                 double sy, double d)
-      : fset(set), fxs(xs), fsy(sy), fd(d), fnx(int64_t(xs.size()) - 1) {
+                 double sy, double d, double ox = 0, double oy = 0, double cs = 0)
+      : fset(set), fxs(xs), fsy(sy), fd(d), fnx(int64_t(xs.size()) - 1), foy(oy), fcs(cs) {
     if (file) fnodes = std::make_unique<TerNodeRow>(set, *file, surface);
+    fonNode.assign(xs.size(), 0);
+    if (!file && cs > 0)
+      for (size_t i = 0; i < xs.size(); ++i) fonNode[i] = terOnNode(xs[i], ox, cs);
     for (std::vector<double>* v : {&flower, &fupper, &flowFirst, &fupFirst})
       v->assign(xs.size(), 0);
     for (std::vector<char>* v : {&flowOk, &fupOk}) v->assign(xs.size(), 0);
@@ -681,7 +663,10 @@ public:
       for (size_t i = 0; i < z.size(); ++i) {
         first[i] = std::nan("");
         if (!ok[i] || !std::isfinite(z[i])) continue;
-        const double v = terSquareHeight(z[i], includeZero), k = terFirstLevel(v, step);
+        // The first level the corner lies below, beyond the nudge of one on
+        // a level.
+        const double v = terSquareHeight(z[i], includeZero) + kTerLevelNudge;
+        const double k = terFirstLevel(v, step);
         if (k * step > v) first[i] = k;
       }
     };
@@ -711,7 +696,23 @@ public:
 private:
   void fill(double y, std::vector<double>& z, std::vector<char>& ok) {
     if (fnodes) return fnodes->fill(y, fxs[0], fd, fnx, z, ok);
-    for (int64_t i = 0; i <= fnx; ++i) ok[size_t(i)] = fset.getZ(fxs[size_t(i)], y, z[size_t(i)]);
+    const bool nodeRow = fcs > 0 && terOnNode(y, foy, fcs);
+    TterLite2* db = fset.UsingSingleFile() ? fset.terLite() : nullptr;
+    for (int64_t i = 0; i <= fnx; ++i) {
+      const double x = fxs[size_t(i)];
+      double& v = z[size_t(i)];
+      if (nodeRow && fonNode[size_t(i)]) {
+        // The node's own height, as gdal_contour reads a grid.
+        if (db) {
+          ok[size_t(i)] = db->GridZ(x, y, v);
+        } else {
+          ok[size_t(i)] = fset.getZ(x, y, v);
+          if (ok[size_t(i)]) v = fset.gridZ(x, y);
+        }
+      } else {
+        ok[size_t(i)] = fset.getZ(x, y, v);
+      }
+    }
   }
 
   TterSet& fset;
@@ -722,6 +723,8 @@ private:
   std::vector<double> flower, fupper;
   std::vector<char> flowOk, fupOk;
   std::vector<double> flowFirst, fupFirst; // per corner: its first level above, or NaN
+  double foy, fcs;
+  std::vector<char> fonNode; // per column: on the nodes' columns
 };
 
 // The picture rows of the strip between the lattice rows at cy1 and cy1 + d
@@ -745,6 +748,15 @@ void terStripRows(double cy1, double d, double ty, double mpp, int32_t bh, int32
 } // namespace
 
 // ---- the collector ----
+
+namespace {
+
+// Line ends closer than this are one point. The squares sharing a side
+// give its crossing as the same numbers, so this only absorbs rounding; it
+// keeps the joins indexed for map coordinates up to 1e8.
+constexpr double kTerJoinSnap = 1e-7;
+
+} // namespace
 
 // A line being traced keeps room before its first point, so that it grows
 // at either end without moving its points; the ends of every line are found
@@ -887,12 +899,16 @@ void TcontourRec::tidy() {
       if (l.size() > 0) lines.emplace_back(l.v.begin() + std::ptrdiff_t(l.head), l.v.end());
     ftracing.reset();
   }
-  // Lines of checked points are joined without reading them all again.
+  // The lines of this trace and those of earlier ones are joined where
+  // their ends meet (the traces share their lattice, so a crossing is the
+  // same point in both); ends that are only near each other, such as two
+  // lines leaving the data a little apart, stay two lines. Lines of checked
+  // points are joined without reading them all again.
   for (int32_t k = 0; k < 2; ++k)
     if (checked)
-      stitchCheckedLines(getLineman(), lines, 0.1);
+      stitchCheckedLines(getLineman(), lines, kTerJoinSnap);
     else
-      getLineman().StitchLines(lines, 0.1);
+      getLineman().StitchLines(lines, kTerJoinSnap);
   changed = false;
 }
 
@@ -940,6 +956,34 @@ void Tcontours::save(TgobArray& g) {
 
 // ---- contours ----
 
+namespace {
+
+// The cell of the lattice every contour of a set is traced on.
+double terContourCell(const TterSet& set) {
+  return set.imposedTer ? set.imposedTer->cellsize : set.cellsize;
+}
+
+// A node of the source the contours are traced on, so that the lattice
+// passes through its nodes: a file's first node, a folder's first tile's
+// (half a cell in from the corners where nodes are cell centres), or the
+// database set's own node origin at the set's cell size.
+void terContourOrigin(TterSet& set, double& ox, double& oy) {
+  ox = oy = 0;
+  if (set.imposedTer && !set.fIsSingle) {
+    ox = set.imposedTer->minx, oy = set.imposedTer->miny;
+  } else if (!set.fIsSingle) {
+    set.nodeOrigin(ox, oy);
+  } else if (TterLite2* db = set.terLite()) {
+    const int32_t n = db->setCount();
+    int32_t at = 0;
+    while (at < n && db->set(at)->cellsize != set.cellsize) ++at;
+    if (at == n) at = 0;
+    if (n > 0) ox = db->set(at)->ox, oy = db->set(at)->oy;
+  }
+}
+
+} // namespace
+
 void TterSet::contourPen(int64_t i, int32_t& mask, double& widthMM) {
   if (i % 10 == 0) {
     mask = 255, widthMM = 0.12;
@@ -967,21 +1011,27 @@ void TterSet::generateContours(Tview& view, double step, int32_t steps, int32_t 
   TerPixels px(view);
   const double mpp = view.mp();
   if (px.w < 1 || px.h < 1 || !(mpp > 0) || !(step >= 0.01) || !std::isfinite(step) || steps < 1 ||
-      !(cellsize > 0))
+      !(terContourCell(*this) > 0))
     return;
   bm8.assign(size_t(px.w) * size_t(px.h), 0);
   bm8w = px.w, bm8h = px.h;
   const double lx = view.leftx(), rx = view.rightx(), by = view.bottomy(), ty = view.topy();
   initView(lx - cellsize, by - cellsize, rx + cellsize, ty + cellsize);
   if (fIsSingle) fterLite->StartView(view);
-  double sx = 0, ex = 0, sy = 0, ey = 0;
-  terDrawAlign(lx, rx, cellsize, sx, ex);
-  terDrawAlign(by, ty, cellsize, sy, ey);
-  const double d = cellsize / steps;
-  if ((ex - sx) / d * (ey - sy) / d > kTerDrawMaxSquares) {
+  // The lattice of the vector contours: the source's own nodes, cut into
+  // steps squares a cell.
+  const double cs = terContourCell(*this);
+  double ox = 0, oy = 0, sx = 0, ex = 0, sy = 0, ey = 0;
+  terContourOrigin(*this, ox, oy);
+  terDrawAlignTo(lx, rx, cs, ox, sx, ex);
+  terDrawAlignTo(by, ty, cs, oy, sy, ey);
+  const double d = cs / steps;
+  const double wx = (ex - sx) / d, wy = (ey - sy) / d;
+  if (!(wx <= kTerDrawMaxSide && wy <= kTerDrawMaxSide && wx * wy <= kTerDrawMaxSquares)) {
     log("contours: the view holds too many cells");
     return;
   }
+  const int64_t nx = int64_t(std::nearbyint(wx)), ny = int64_t(std::nearbyint(wy));
   const double ppmm = view.ppmm();
   auto pen = [&](double mm) {
     const double p = std::nearbyint(mm * ppmm);
@@ -1003,18 +1053,14 @@ void TterSet::generateContours(Tview& view, double step, int32_t steps, int32_t 
     terDrawLine(bm8, bm8w, bm8h, c0, r0, c1, r1, pen(mm), uint8_t(mask));
     terDrawLine(bm8, bm8w, bm8h, c1, r1, c0, r0, pen(mm), uint8_t(mask));
   };
-  for (double cx = sx; cx < ex; cx += cellsize)
-    for (double cy = sy; cy < ey; cy += cellsize)
-      for (int32_t i = 0; i < steps; ++i)
-        for (int32_t j = 0; j < steps; ++j) {
-          const double qx = cx + i * d, qy = cy + j * d;
-          double za = 0, zb = 0, zc = 0, zd = 0;
-          if (!getZ(qx, qy, za) || !getZ(qx, qy + d, zb) || !getZ(qx + d, qy + d, zc) ||
-              !getZ(qx + d, qy, zd))
-            continue;
-          terDrawTriangle(qx, qy, za, qx, qy + d, zb, qx + d, qy + d, zc, step, false, false, draw);
-          terDrawTriangle(qx + d, qy + d, zc, qx + d, qy, zd, qx, qy, za, step, false, false, draw);
-        }
+  if (nx >= 1 && ny >= 1) {
+    std::vector<double> xs(size_t(nx + 1));
+    for (int64_t i = 0; i <= nx; ++i) xs[size_t(i)] = sx + double(i) * d;
+    TerContourRows rows(*this, imposedTer && !fIsSingle ? imposedTer : nullptr, nullptr, xs, sy, d,
+                        ox, oy, cs);
+    rows.trace(
+        0, ny, step, false, false, [](int64_t) {}, draw);
+  }
   // One blend of the mask.
   const double op = std::clamp(opacity, 0, 100) / 100.0;
   const int32_t target[3] = {(contourColour >> 16) & 0xFF, (contourColour >> 8) & 0xFF,
@@ -1035,19 +1081,14 @@ void TterSet::generateContours(Tview& view, double step, int32_t steps, int32_t 
 void TterSet::generateVectorContours(Tcontours& contours, double minx, double miny, double maxx,
                                      double maxy, double step, int32_t steps, bool oneOnly,
                                      bool includeZero, int32_t bands) {
-  const double cs = imposedTer ? imposedTer->cellsize : cellsize;
+  const double cs = terContourCell(*this);
   if (!(cs > 0) || steps < 1 || !(step >= 0.01) || !std::isfinite(step) ||
       !std::isfinite(minx + miny + maxx + maxy) || !(minx <= maxx) || !(miny <= maxy))
     return;
   initView(minx - cs, miny - cs, maxx + cs, maxy + cs);
   if (fIsSingle) fterLite->StartView(minx - cs, miny - cs, maxx + cs, maxy + cs);
-  // The lattice on the source's own nodes: a file's, or a folder's first
-  // tile's (nodes at cell centres lie half a cell in from the corners).
   double ox = 0, oy = 0;
-  if (imposedTer && !fIsSingle)
-    ox = imposedTer->minx, oy = imposedTer->miny;
-  else if (!fIsSingle)
-    nodeOrigin(ox, oy);
+  terContourOrigin(*this, ox, oy);
   double sx = 0, ex = 0, sy = 0, ey = 0;
   terDrawAlignTo(minx, maxx, cs, ox, sx, ex);
   terDrawAlignTo(miny, maxy, cs, oy, sy, ey);
@@ -1088,7 +1129,7 @@ void TterSet::generateVectorContours(Tcontours& contours, double minx, double mi
       }
   }
   if (surfaces.empty()) {
-    TerContourRows rows(*this, file, nullptr, xs, sy, d);
+    TerContourRows rows(*this, file, nullptr, xs, sy, d, ox, oy, cs);
     rows.trace(
         0, ny, step, includeZero, oneOnly,
         [&](int64_t j) {
@@ -1222,7 +1263,7 @@ void TterSet::generateVectorContours(Tcontours& contours, double minx, double mi
         }
         return;
       }
-      TerContourRows rows(*this, file, surfaces[size_t(b - 1)].get(), xs, sy, d);
+      TerContourRows rows(*this, file, surfaces[size_t(b - 1)].get(), xs, sy, d, ox, oy, cs);
       for (;;) {
         int64_t k = 0;
         std::vector<TerSegment> segs;

@@ -32,7 +32,7 @@ double contourLength(const TpolyXyValues& lines) {
 
 } // namespace
 
-TEST(Contour, TriangleCasesOnSmallGrids) {
+TEST(Contour, CellCasesOnSmallGrids) {
   Tgrid g(2, 2, 0, 0, 10);
   g.setItem(0, 0, 0);
   g.setItem(0, 1, 10);
@@ -41,17 +41,21 @@ TEST(Contour, TriangleCasesOnSmallGrids) {
   TpolyXyValues xy;
   ASSERT_TRUE(g.GetContour(5, xy));
   ASSERT_EQ(xy.size(), 1u);
-  const Txyvalues expect{{0, 5}, {5, 5}, {10, 5}};
-  const Txyvalues reversed{{10, 5}, {5, 5}, {0, 5}};
+  const Txyvalues expect{{0, 5}, {10, 5}};
+  const Txyvalues reversed{{10, 5}, {0, 5}};
   EXPECT_TRUE(xy[0] == expect || xy[0] == reversed);
 
-  // An isolated peak at the greatest height touches single points only.
+  // An isolated peak at the greatest height, taken a nudge above the level
+  // as gdal_contour takes it, rings itself with a line of no length to see.
   Tgrid peak(3, 3, 0, 0, 1);
   for (uint32_t r = 0; r < 3; r++)
     for (uint32_t c = 0; c < 3; c++) peak.setItem(c, r, c == 1 && r == 1 ? 9 : 1);
   xy = {{{1, 1}}};
-  EXPECT_FALSE(peak.GetContour(9, xy));
-  EXPECT_TRUE(xy.empty());
+  ASSERT_TRUE(peak.GetContour(9, xy));
+  ASSERT_EQ(xy.size(), 1u);
+  EXPECT_EQ(xy[0].front(), xy[0].back());
+  EXPECT_LT(contourLength(xy), 1e-5);
+  for (const xyrec& p : xy[0]) EXPECT_NEAR(std::hypot(p.x - 1, p.y - 1), 0, 1e-6);
   // Outside the extremes, or an empty window: false and untouched.
   xy = {{{1, 1}, {2, 2}}};
   EXPECT_FALSE(peak.GetContour(10, xy));
@@ -83,8 +87,10 @@ TEST(Contour, LinesOnAPlaneAreStraightAndExact) {
     TpolyXyValues xy;
     ASSERT_TRUE(g.GetContour(z, xy));
     ASSERT_EQ(xy.size(), 1u);
+    // Exact, but for a level through nodes (20), which the line passes a
+    // nudge beside.
     for (const xyrec& p : xy[0])
-      EXPECT_NEAR(2.0 * (p.x - 1000) / 5 + 3.0 * (p.y - 2000) / 5, z, 1e-9);
+      EXPECT_NEAR(2.0 * (p.x - 1000) / 5 + 3.0 * (p.y - 2000) / 5, z, z == 20 ? 2e-6 : 1e-9);
   }
   // The curved sub-cells and the map window lie on the same plane.
   TpolyXyValues fine, window;
@@ -171,7 +177,7 @@ TEST(Contour, AHillAgreesWithGdalContour) {
     TpolyXyValues xy;
     ASSERT_TRUE(g.GetContour(z, xy));
     const double theirs = geos.length(all);
-    EXPECT_NEAR(contourLength(xy), theirs, theirs * 0.01);
+    EXPECT_NEAR(contourLength(xy), theirs, theirs * 0.005);
     double worst = 0;
     for (const Txyvalues& l : xy)
       for (const xyrec& p : l) {
@@ -179,7 +185,7 @@ TEST(Contour, AHillAgreesWithGdalContour) {
         worst = std::max(worst, geos.distance(pt, all));
         geos.free(pt);
       }
-    EXPECT_LT(worst, cell * std::sqrt(2.0));
+    EXPECT_LT(worst, 1e-6);
     geos.free(all);
   }
 }

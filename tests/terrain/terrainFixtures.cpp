@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <map>
+#include <sstream>
+
+#include "drawing/r_Data.h"
 #include "terrain/r_3d.h"
 #include "tests/common/kvtest.h"
 
@@ -178,6 +182,61 @@ bool cutAscii(const std::string& raster, const std::string& out, int xoff, int y
   a.push_back(raster);
   a.push_back(out);
   return kvtest::runTool(a).exitCode == 0;
+}
+
+// gdal_contour's lines of an ESRI grid every `step`, clipped to the box of
+// its nodes (gdal_contour runs its lines on half a cell to the edge of the
+// raster's box, where our lines end at the outer nodes), by level.
+std::map<long, TlevelLines> gdalContourLines(const std::string& asc, const std::string& dir,
+                                             double step, double x1, double y1, double x2,
+                                             double y2, std::string& why) {
+  std::map<long, TlevelLines> out;
+  std::filesystem::remove(dir + "g.gpkg");
+  const auto run = kvtest::runTool({"gdal_contour", "-q", "-f", "GPKG", "-a", "elev", "-i",
+                                    std::to_string(step), asc, dir + "g.gpkg"});
+  if (run.exitCode != 0) {
+    why = run.err;
+    return out;
+  }
+  char box[200];
+  std::snprintf(box, sizeof box, "%.17g,%.17g,%.17g,%.17g", x1, y1, x2, y2);
+  why = runPython(
+      "from osgeo import ogr\nx1,y1,x2,y2=" + std::string(box) +
+      "\nr=ogr.Geometry(ogr.wkbLinearRing)\n"
+      "for x,y in ((x1,y1),(x2,y1),(x2,y2),(x1,y2),(x1,y1)): r.AddPoint_2D(x,y)\n"
+      "b=ogr.Geometry(ogr.wkbPolygon)\nb.AddGeometry(r)\nds=ogr.Open('" +
+      dir +
+      "g.gpkg')\nd={}\nfor f in ds.GetLayer(0):\n  g=f.GetGeometryRef().Intersection(b)\n"
+      "  z=int(round(f.GetField('elev')))\n  n=0\n"
+      "  for i in range(max(g.GetGeometryCount(),1)):\n"
+      "    p=g.GetGeometryRef(i) if g.GetGeometryCount() else g\n"
+      "    if p.GetGeometryType() in (ogr.wkbLineString,ogr.wkbLineString25D) and p.Length()>0: "
+      "n+=1\n"
+      "  e=d.get(z,[0,0.0])\n  d[z]=[e[0]+n,e[1]+g.Length()]\n"
+      "open('" +
+      dir +
+      "gdal.txt','w').write(''.join('%d %d %.9f\\n'%(k,v[0],v[1]) for k,v in "
+      "sorted(d.items()) if v[0]))\n");
+  std::istringstream in(kvtest::readFile(dir + "gdal.txt"));
+  long z = 0;
+  TlevelLines l;
+  while (in >> z >> l.lines >> l.length) out[z] = l;
+  return out;
+}
+
+// Our lines per level.
+std::map<long, TlevelLines> levelLines(korvane::TgobArray& g) {
+  std::map<long, TlevelLines> out;
+  for (int32_t i = 0; i < g.count(); ++i) {
+    korvane::Tgob* ob = g.getItem(i);
+    TlevelLines& l = out[std::lround(ob->z)];
+    for (const korvane::Txyvalues& part : ob->xy) {
+      ++l.lines;
+      for (size_t j = 1; j < part.size(); ++j)
+        l.length += std::hypot(part[j].x - part[j - 1].x, part[j].y - part[j - 1].y);
+    }
+  }
+  return out;
 }
 
 } // namespace kvterrain

@@ -1,13 +1,15 @@
 #pragma once
 // Shared by the terrain tests: GDAL's Python bindings that make fixture
 // rasters, and gdallocationinfo, which reads them back at map positions.
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace korvane {
 class TTerRead;
-}
+class TgobArray;
+} // namespace korvane
 
 namespace kvterrain {
 
@@ -45,6 +47,21 @@ double terrainRms(korvane::TTerRead& t, const std::string& raster, double floor,
 // `file`, heights 100 + 0.5 a column east + 0.25 a row north. Python's
 // standard error when it fails, else empty.
 std::string makeSrtmTile(const std::string& file);
+
+// A level's lines: how many, and their length.
+struct TlevelLines {
+  int lines = 0;
+  double length = 0;
+};
+// gdal_contour's lines of an ESRI grid every `step` (written to dir +
+// "g.gpkg"), clipped to the box of its nodes (gdal_contour runs its lines on
+// half a cell to the edge of the raster's box, where ours end at the outer
+// nodes), by level; why is set when gdal_contour or the clipping fails.
+std::map<long, TlevelLines> gdalContourLines(const std::string& asc, const std::string& dir,
+                                             double step, double x1, double y1, double x2,
+                                             double y2, std::string& why);
+// The lines of line objects by level (their heights rounded).
+std::map<long, TlevelLines> levelLines(korvane::TgobArray& g);
 
 } // namespace kvterrain
 

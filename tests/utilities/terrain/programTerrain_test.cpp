@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <sstream>
 #include <set>
@@ -17,10 +18,13 @@
 
 #include "drawing/r_Data.h"
 #include "foundation/r_base.h"
+#include "foundation/r_fileTypes.h"
 #include "terrain/r_3d.h"
+#include "terrain/r_terLite.h"
 #include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
 #include "tests/terrain/terrainFixtures.h"
+#include "utilities/terrain/r_terConvert.h"
 
 using namespace korvane;
 
@@ -889,4 +893,138 @@ closewin
   const int off = srtmNodesOff(s, "EPSG:29902", work + "N51W002.hgt", 1.125, n, worst);
   EXPECT_EQ(n, s.cols * s.rows);
   EXPECT_EQ(off, 0) << "worst " << worst;
+}
+
+// "Generate contours" in the program over a grid whose nodes are cell
+// centres (OS Terrain 50's layout: corners on the 10 km lines), from a
+// terrain file, from the GB library's folder of tiles and from the terrain
+// database: the contours saved are gdal_contour's of the same grid, the
+// same lines per level and each level's length within 0.5 %. The grid is a
+// hill with noise (saddles at every level) and a terraced flank (nodes on
+// the levels); the library holds it as two tiles meeting at 401000.
+TEST(XvfbProgramTerrain, GeneratedContoursOfEveryRoadAreGdalContours) {
+  createOs();
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("gdal_contour");
+  KV_NEED_GDAL_PYTHON();
+  const int cols = 40, rows = 30;
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> noise(0, 3);
+  std::vector<double> z(size_t(cols) * rows); // row 0 south
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      const double hill = 100 + 40 * std::exp(-((c - 12) * (c - 12) + (r - 15) * (r - 15)) / 60.0);
+      const double v = c < 26 ? hill + noise(random) : 100 + 5 * std::floor((c + r / 3.0) / 3);
+      z[size_t(r) * cols + size_t(c)] = std::nearbyint(v * 10) / 10;
+    }
+  auto ascOf = [&](int c0, int n) {
+    char head[200];
+    std::snprintf(head, sizeof head,
+                  "ncols %d\nnrows %d\nxllcorner %d\nyllcorner 100000\ncellsize 50\n"
+                  "NODATA_value -9999\n",
+                  n, rows, 400000 + 50 * c0);
+    std::string s = head;
+    for (int r = rows - 1; r >= 0; --r)
+      for (int c = c0; c < c0 + n; ++c) {
+        char v[32];
+        std::snprintf(v, sizeof v, c + 1 < c0 + n ? "%.1f " : "%.1f\n",
+                      z[size_t(r) * cols + size_t(c)]);
+        s += v;
+      }
+    return s;
+  };
+  const double x1 = 400025, y1 = 100025, x2 = x1 + 50 * (cols - 1), y2 = y1 + 50 * (rows - 1);
+  const double spacing = 5;
+  // The roads' sessions: the file without GB data, then the library's
+  // folder and its database.
+  for (const std::string form : {"file", "folder", "database"}) {
+    SCOPED_TRACE(form);
+    const std::string dir = kvtest::freshDir("programcontours" + form);
+    const std::string work = dir + "work/", lib = dir + "terrain50/", asc = dir + "asc/";
+    for (const std::string& d : {work, lib, asc}) std::filesystem::create_directories(d);
+    ASSERT_TRUE(kvtest::writeFile(dir + "all.asc", ascOf(0, cols)));
+    ASSERT_TRUE(kvtest::writeFile(asc + "west.asc", ascOf(0, 20)));
+    ASSERT_TRUE(kvtest::writeFile(asc + "east.asc", ascOf(20, 20)));
+    std::string why;
+    std::string setup;
+    if (form == "file") {
+      ASSERT_TRUE(terImportAsc(dir + "all.asc", work + "grid.ter", why)) << why;
+    } else {
+      ASSERT_TRUE(terImportAsc(asc + "west.asc", lib + "west.ter", why)) << why;
+      ASSERT_TRUE(terImportAsc(asc + "east.asc", lib + "east.ter", why)) << why;
+      setup = gbSettingsSteps(lib);
+      if (form == "database") {
+        const std::string tiles = dir + "home/Documents/Korvane/UK tiles/";
+        std::filesystem::create_directories(tiles);
+        TterLite2 t(tiles + "GBterrain.db");
+        ASSERT_TRUE(t.add(asc, "terrain50", file_asc)) << t.err();
+      }
+    }
+    const std::string steps = form == "file" ? R"SH(
+step start
+opensection absent
+step contours of the terrain file every 5 m
+click 150 247
+f=$(win '^Choose file')
+pickfile "$f" 300 89
+waitfor 'grep -q "terrain pop-out: Generate contours" "$log"'
+ctl spacing; click $CX $CY
+key End; xdotool key --repeat 6 BackSpace; settle
+typetext 5
+waitfor 'grep -qE "contours generated: .* at 5([^0-9]|$)" "$log"'
+ctl save; click $CX $CY
+name '^Select or name new' ours
+waitfor 'grep -q "contours saved to .*ours.dra" "$log"'
+quit
+)SH"
+                                             : R"SH(
+typein() {
+  ctl "$1"; click $CX $CY
+  key End; xdotool key --repeat 12 BackSpace; settle
+  typetext "$2"
+}
+step start
+opensection present
+step GB contours of the whole library every 5 m
+n=$(grep -c "terrain row 4 21" "$log" || true)
+waitfor "xdotool mousemove --window \"\$wid\" 150 247; sleep 0.3; xdotool mousemove --window \"\$wid\" 155 247; sleep 0.7;
+         [ \"\$(darkin 295 241 200 30)\" -gt 20 ]"
+click 340 247
+waitfor "[ \$(grep -c 'terrain row 4 21' \"\$log\") -gt $n ]"
+waitfor 'grep -q "terrain pop-out: Generate contours" "$log"'
+for c in "centre x:401000" "width:1950" "centre y:100750" "height:1450"; do
+  typein "${c%%:*}" "${c##*:}"
+done
+waitfor 'grep -q "GB focus 400025,100025,401975,101475" "$log"'
+typein spacing 5
+ctl save; click $CX $CY
+name '^Select or name new' ours
+waitfor 'grep -q "contours saved to .*ours.dra" "$log"'
+{ grep -c "START VIEW" "$log" || true; } > "$D/views.txt"
+quit
+)SH";
+    const kvprog::SessionResult r =
+        kvprog::runProgramSession(dir, setup + terSessionHelpers + steps);
+    ASSERT_TRUE(r.ok) << r.report;
+    // The GB data were read from the database in its session alone.
+    if (form != "file") {
+      EXPECT_EQ(std::stoi("0" + kvtest::readFile(dir + "views.txt")) > 0, form == "database");
+    }
+    TgobArray saved;
+    ASSERT_TRUE(readDrawingFile(saved, work + "ours.dra"));
+    std::map<long, kvterrain::TlevelLines> ours = kvterrain::levelLines(saved);
+    const std::map<long, kvterrain::TlevelLines> gdal =
+        kvterrain::gdalContourLines(dir + "all.asc", dir, spacing, x1, y1, x2, y2, why);
+    ASSERT_TRUE(why.empty()) << why;
+    ASSERT_GE(gdal.size(), 5u);
+    for (const auto& [level, l] : gdal) {
+      SCOPED_TRACE("level " + std::to_string(level));
+      EXPECT_EQ(ours[level].lines, l.lines);
+      EXPECT_NEAR(ours[level].length, l.length, 0.005 * l.length);
+    }
+    for (const auto& [level, l] : ours)
+      EXPECT_TRUE(gdal.count(level)) << "level " << level << " is ours alone";
+  }
 }

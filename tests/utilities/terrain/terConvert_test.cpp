@@ -19,11 +19,15 @@
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_base.h"
+#include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "ui/controls/r_edit_combo.h"
 #include "platform/vcl/controls.h"
 #include "graphics/r_bitmapRaw.h"
+#include "graphics/r_view.h"
 #include "terrain/r_3d.h"
+#include "terrain/r_terLite.h"
+#include "terrain/r_terSet.h"
 #include "terrain/r_tri.h"
 #include "tests/common/kvtest.h"
 #include "tests/terrain/terrainFixtures.h"
@@ -312,63 +316,78 @@ TEST(TerConvert, ContoursAreReplacedAndTheirLengthsMatchGdalContour) {
 
 namespace {
 
-// A level's lines: how many, and their length.
-struct TlevelLines {
-  int lines = 0;
-  double length = 0;
-};
-
-// gdal_contour's lines of an ESRI grid every `step`, clipped to the box of
-// its nodes (gdal_contour runs its lines on half a cell to the edge of the
-// raster's box, where our lines end at the outer nodes), by level.
-std::map<long, TlevelLines> gdalContourLines(const std::string& asc, const std::string& dir,
-                                             double step, double x1, double y1, double x2,
-                                             double y2, std::string& why) {
-  std::map<long, TlevelLines> out;
-  std::filesystem::remove(dir + "g.gpkg");
-  const auto run = kvtest::runTool({"gdal_contour", "-q", "-f", "GPKG", "-a", "elev", "-i",
-                                    std::to_string(step), asc, dir + "g.gpkg"});
-  if (run.exitCode != 0) {
-    why = run.err;
-    return out;
+// The points of gdal_contour's lines in g.gpkg by ogrinfo, each line's in turn.
+std::vector<std::vector<std::pair<double, double>>> gdalLinePoints(const std::string& gpkg) {
+  std::vector<std::vector<std::pair<double, double>>> out;
+  const auto info = kvtest::runTool({"ogrinfo", "-al", "-q", gpkg});
+  std::istringstream in(info.out);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t at = line.find("LINESTRING (");
+    if (at == std::string::npos) continue;
+    std::string xy = line.substr(at + 12);
+    for (char& c : xy)
+      if (c == ',' || c == ')') c = ' ';
+    std::istringstream p(xy);
+    out.emplace_back();
+    double x = 0, y = 0;
+    while (p >> x >> y) out.back().push_back({x, y});
   }
-  char box[200];
-  std::snprintf(box, sizeof box, "%.17g,%.17g,%.17g,%.17g", x1, y1, x2, y2);
-  why = kvterrain::runPython(
-      "from osgeo import ogr\nx1,y1,x2,y2=" + std::string(box) +
-      "\nr=ogr.Geometry(ogr.wkbLinearRing)\n"
-      "for x,y in ((x1,y1),(x2,y1),(x2,y2),(x1,y2),(x1,y1)): r.AddPoint_2D(x,y)\n"
-      "b=ogr.Geometry(ogr.wkbPolygon)\nb.AddGeometry(r)\nds=ogr.Open('" +
-      dir +
-      "g.gpkg')\nd={}\nfor f in ds.GetLayer(0):\n  g=f.GetGeometryRef().Intersection(b)\n"
-      "  z=int(round(f.GetField('elev')))\n  n=0\n"
-      "  for i in range(max(g.GetGeometryCount(),1)):\n"
-      "    p=g.GetGeometryRef(i) if g.GetGeometryCount() else g\n"
-      "    if p.GetGeometryType() in (ogr.wkbLineString,ogr.wkbLineString25D) and p.Length()>0: "
-      "n+=1\n"
-      "  e=d.get(z,[0,0.0])\n  d[z]=[e[0]+n,e[1]+g.Length()]\n"
-      "open('" +
-      dir +
-      "gdal.txt','w').write(''.join('%d %d %.9f\\n'%(k,v[0],v[1]) for k,v in "
-      "sorted(d.items()) if v[0]))\n");
-  std::istringstream in(kvtest::readFile(dir + "gdal.txt"));
-  long z = 0;
-  TlevelLines l;
-  while (in >> z >> l.lines >> l.length) out[z] = l;
   return out;
+}
+
+// The pixels of a mask of w x h (view's left lx, top ty, mpp metres a pixel)
+// that the lines pass through, sampled every tenth of a pixel.
+std::vector<uint8_t> linePixels(const std::vector<std::vector<std::pair<double, double>>>& lines,
+                                int w, int h, double lx, double ty, double mpp) {
+  std::vector<uint8_t> m(size_t(w) * h, 0);
+  for (const auto& l : lines)
+    for (size_t k = 1; k < l.size(); ++k) {
+      const double len = std::hypot(l[k].first - l[k - 1].first, l[k].second - l[k - 1].second);
+      const int n = std::max(1, int(len / mpp * 10));
+      for (int i = 0; i <= n; ++i) {
+        const double u = double(i) / n;
+        const double x = l[k - 1].first + u * (l[k].first - l[k - 1].first);
+        const double y = l[k - 1].second + u * (l[k].second - l[k - 1].second);
+        const long c = std::lround((x - lx) / mpp - 0.5), r = std::lround((ty - y) / mpp - 0.5);
+        if (c >= 0 && c < w && r >= 0 && r < h) m[size_t(r) * w + c] = 1;
+      }
+    }
+  return m;
+}
+
+// How many set pixels of `a` have no set pixel of `b` within one pixel.
+int pixelsAlone(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, int h) {
+  int alone = 0;
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) {
+      if (!a[size_t(r) * w + c]) continue;
+      bool near = false;
+      for (int dr = -1; dr <= 1 && !near; ++dr)
+        for (int dc = -1; dc <= 1 && !near; ++dc) {
+          const int rr = r + dr, cc = c + dc;
+          near = rr >= 0 && rr < h && cc >= 0 && cc < w && b[size_t(rr) * w + cc];
+        }
+      alone += !near;
+    }
+  return alone;
 }
 
 } // namespace
 
-// The Generate contours road over a grid whose nodes are cell centres (an
-// ESRI grid of OS Terrain 50's layout) traces at the file's nodes, as
-// gdal_contour does: the same lines per level, of the same length. A
-// terraced grid puts nodes on the levels; a noisy one makes saddles; a
-// saddle either way round shows which corners it joins.
+// Every road that traces contours over a grid whose nodes are cell centres
+// (an ESRI grid of OS Terrain 50's layout) traces at the grid's nodes and
+// joins a saddle's crossings as gdal_contour does: "Generate contours" from
+// a terrain file, from a folder of tiles and from the terrain database give
+// its lines per level, of the same length, and the contours a terrain layer
+// draws lie on its lines. A terraced grid puts nodes on the levels; a noisy
+// one makes saddles; a saddle either way round shows which corners it
+// joins.
 TEST(TerConvert, ContoursOfCellCentredGridsAreGdalContours) {
   createOs();
   KV_NEED_GDAL_PYTHON();
   KV_NEED_TOOL("gdal_contour");
+  KV_NEED_TOOL("ogrinfo");
   const std::string dir = kvtest::freshDir("tercontours");
   std::mt19937 random(7);
   std::uniform_real_distribution<double> noise(0, 20);
@@ -391,6 +410,12 @@ TEST(TerConvert, ContoursOfCellCentredGridsAreGdalContours) {
                 : (c == 1 || c == 2) && (r == 1 || r == 2) ? 0.0
                                                            : 5.0;
        }},
+      // A node on the level between two above it and two below: the lines
+      // pass beside it, one ring round the three high nodes.
+      {"node on a level", 5, 6,
+       [](int c, int r) {
+         return r == 2 && c == 2 ? 6.0 : r == 2 && (c == 1 || c == 3) ? 12.0 : 0.0;
+       }},
       // The other way round.
       {"saddle ne-sw", 4, 6,
        [](int c, int r) {
@@ -400,47 +425,101 @@ TEST(TerConvert, ContoursOfCellCentredGridsAreGdalContours) {
                                                            : 5.0;
        }},
   };
-  for (const auto& k : cases) {
-    SCOPED_TRACE(k.id);
-    std::string asc = "ncols " + std::to_string(k.n) + "\nnrows " + std::to_string(k.n) +
+  int k = 0;
+  for (const auto& g : cases) {
+    SCOPED_TRACE(g.id);
+    const std::string tiles = dir + "tiles" + std::to_string(k) + "/";
+    const std::string db = dir + "terrain" + std::to_string(k++) + ".db";
+    std::filesystem::create_directories(tiles);
+    std::string asc = "ncols " + std::to_string(g.n) + "\nnrows " + std::to_string(g.n) +
                       "\nxllcorner 400000\nyllcorner 100000\ncellsize 50\nNODATA_value -9999\n";
-    for (int r = k.n - 1; r >= 0; --r) {
-      for (int c = 0; c < k.n; ++c) {
+    for (int r = g.n - 1; r >= 0; --r) {
+      for (int c = 0; c < g.n; ++c) {
         char v[32];
-        std::snprintf(v, sizeof v, "%s%.2f", c ? " " : "", k.z(c, r));
+        std::snprintf(v, sizeof v, "%s%.2f", c ? " " : "", g.z(c, r));
         asc += v;
       }
       asc += "\n";
     }
-    ASSERT_TRUE(kvtest::writeFile(dir + "g.asc", asc));
+    ASSERT_TRUE(kvtest::writeFile(tiles + "g.asc", asc));
     std::string why;
-    ASSERT_TRUE(terImportAsc(dir + "g.asc", dir + "g.ter", why)) << why;
+    ASSERT_TRUE(terImportAsc(tiles + "g.asc", dir + "g.ter", why)) << why;
+    {
+      TterLite2 t(db);
+      ASSERT_TRUE(t.add(tiles, "terrain50", file_asc)) << t.err();
+    }
     TTerRead t(dir + "g.ter");
     ASSERT_TRUE(t.valid()) << t.err();
     EXPECT_EQ(t.minx, 400025);
-    TgobArray g;
-    ASSERT_TRUE(terFileContours(t, k.step, false, false, g, why)) << why;
-    std::map<long, TlevelLines> ours;
-    for (int32_t i = 0; i < g.count(); ++i) {
-      Tgob* ob = g.getItem(i);
-      TlevelLines& l = ours[std::lround(ob->z)];
-      for (const Txyvalues& part : ob->xy) {
-        ++l.lines;
-        for (size_t j = 1; j < part.size(); ++j)
-          l.length += std::hypot(part[j].x - part[j - 1].x, part[j].y - part[j - 1].y);
-      }
-    }
-    const double last = 400025 + 50.0 * (k.n - 1);
-    const std::map<long, TlevelLines> gdal =
-        gdalContourLines(dir + "g.asc", dir, k.step, 400025, 100025, last, last - 300000, why);
+    const double first = 400025, last = first + 50.0 * (g.n - 1);
+    const std::map<long, kvterrain::TlevelLines> gdal = kvterrain::gdalContourLines(
+        tiles + "g.asc", dir, g.step, first, first - 300000, last, last - 300000, why);
     ASSERT_TRUE(why.empty()) << why;
     ASSERT_FALSE(gdal.empty());
-    for (const auto& [z, l] : gdal) {
-      SCOPED_TRACE("level " + std::to_string(z));
-      EXPECT_EQ(ours[z].lines, l.lines);
-      EXPECT_NEAR(ours[z].length, l.length, 0.005 * l.length);
+    TterSet folder(tiles, "asc"), base(db);
+    std::unique_ptr<TterSet> onFile = TterSet::overFile(t);
+    const std::pair<const char*, TterSet*> roads[] = {
+        {"terrain file", nullptr}, {"folder", &folder}, {"database", &base}};
+    for (const auto& [road, set] : roads) {
+      SCOPED_TRACE(road);
+      TgobArray lines;
+      ASSERT_TRUE(set ? terSetContours(*set, first, first - 300000, last, last - 300000, g.step,
+                                       false, false, lines, why)
+                      : terFileContours(t, g.step, false, false, lines, why))
+          << why;
+      std::map<long, kvterrain::TlevelLines> ours = kvterrain::levelLines(lines);
+      for (const auto& [z, l] : gdal) {
+        SCOPED_TRACE("level " + std::to_string(z));
+        EXPECT_EQ(ours[z].lines, l.lines);
+        EXPECT_NEAR(ours[z].length, l.length, 0.005 * l.length);
+      }
+      for (const auto& [z, l] : ours)
+        EXPECT_TRUE(gdal.count(z)) << "level " << z << " is ours alone";
     }
-    for (const auto& [z, l] : ours) EXPECT_TRUE(gdal.count(z)) << "level " << z << " is ours alone";
+    // The contours a terrain layer draws at 10 m a pixel (a cell is five
+    // pixels, where lines a half cell out would lie 2.5 pixels off):
+    // every pixel drawn lies on gdal_contour's lines, and they are drawn
+    // wherever those run, within a pixel.
+    const double mpp = 10;
+    const int w = int((last - first) / mpp), h = w;
+    const auto gdalPts = gdalLinePoints(dir + "g.gpkg");
+    ASSERT_FALSE(gdalPts.empty());
+    for (const auto& [road, set] : {std::pair<const char*, TterSet*>{"terrain file", onFile.get()},
+                                    {"folder", &folder},
+                                    {"database", &base}}) {
+      SCOPED_TRACE(std::string("drawn, ") + road);
+      Tbm24 bm;
+      bm.setsize(w, h);
+      bm.fillAll(Tbgr{255, 255, 255});
+      Tview view;
+      view.box = TRect{0, 0, w, h};
+      view.setppmm(96 / 25.4);
+      view.setmp(mpp);
+      view.centrex = (first + last) / 2;
+      view.centrey = (first + last) / 2 - 300000;
+      view.setbm24(&bm);
+      ASSERT_GE(view.scale(), 25000); // one square a cell
+      TterLayerStyle style;
+      style.shading = false;
+      style.contours = true;
+      style.contourStep = g.step;
+      set->drawLayer(view, style);
+      ASSERT_EQ(set->bm8w, w);
+      ASSERT_EQ(set->bm8h, h);
+      std::vector<uint8_t> drawn(set->bm8.size());
+      for (size_t i = 0; i < drawn.size(); ++i) drawn[i] = set->bm8[i] != 0;
+      const std::vector<uint8_t> theirs = linePixels(gdalPts, w, h, view.leftx(), view.topy(), mpp);
+      // gdal_contour's lines run on to the raster's edge, past the nodes.
+      std::vector<uint8_t> inside = theirs;
+      for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c)
+          if (r < 1 || c < 1 || r >= h - 1 || c >= w - 1) inside[size_t(r) * w + c] = 0;
+      int lit = 0;
+      for (uint8_t v : drawn) lit += v;
+      EXPECT_GT(lit, 0);
+      EXPECT_EQ(pixelsAlone(drawn, theirs, w, h), 0);
+      EXPECT_EQ(pixelsAlone(inside, drawn, w, h), 0);
+    }
   }
 }
 
