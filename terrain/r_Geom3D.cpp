@@ -1369,4 +1369,150 @@ size_t TgridGeom3::cellSlopes(const double* us, int32_t nu, const double* vs, in
   return answered;
 }
 
+size_t TgridGeom3::rowSlopes(const double* us, int32_t nu, const double* vs, int32_t nv,
+                             int32_t row, const double* const (&nodes)[4], int32_t nodeC0,
+                             int32_t nodeCols, double cellsize, double* z, double* slope,
+                             uint8_t* done, size_t stride, bool tangent) {
+  if (nu < 1 || nv < 1) return 0;
+  constexpr double d = 0.0001;
+  // The edges' shaping, as enter gives every edge: their step positions
+  // are those of any edge so shaped.
+  TgridEdge shape;
+  shape.f = 0.4;
+  shape.init(fsteps, 0, 0, 0, 0);
+  auto same = [](const double* at, int32_t n, const std::vector<double>& from) {
+    return from.size() == size_t(n) && std::equal(at, at + n, from.begin(), [](double a, double b) {
+             return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+           });
+  };
+  // A line's probes as cellSlopes places them, with their curve parameters.
+  auto place = [&](TprobeLine& a, double at, int32_t cell, double step2, double step3,
+                   double* param) {
+    a.ok = geom3dProbes(at, cell, step2, step3, a.at);
+    if (!a.ok) return;
+    a.still = a.at[1] == at;
+    for (int k = 0; k < 4; ++k) {
+      a.u[k] = a.at[k] - cell;
+      a.step[k] = shape.findU(a.u[k]);
+      param[k] = a.step[k] / shape.fsteps;
+      a.w[k] = a.at[k] * cellsize;
+    }
+    a.d[0] = a.w[2] - a.w[3], a.d[1] = a.w[3] - a.w[1], a.d[2] = a.w[1] - a.w[2];
+  };
+  TprobeLines& across = frowAcross;
+  if (!(across.steps == shape.fsteps && across.f == cellsize && same(us, nu, across.from))) {
+    across.steps = shape.fsteps, across.f = cellsize;
+    across.from.assign(us, us + nu);
+    across.lines.assign(size_t(nu), TprobeLine{});
+    frowCells.assign(size_t(nu), INT32_MIN);
+    frowParams.assign(4 * size_t(nu), 0);
+    for (int32_t i = 0; i < nu; ++i) {
+      if (!(std::fabs(us[i]) < 2e9)) continue;
+      const int32_t c = int32_t(us[i]); // truncated toward zero
+      frowCells[size_t(i)] = c;
+      place(across.lines[size_t(i)], us[i], c, d / 4, d, frowParams.data() + 4 * size_t(i));
+    }
+  }
+  TprobeLines& down = frowDown;
+  if (!(down.steps == shape.fsteps && down.f == cellsize && down.cell == row &&
+        same(vs, nv, down.from))) {
+    down.steps = shape.fsteps, down.f = cellsize, down.cell = row;
+    down.from.assign(vs, vs + nv);
+    down.lines.assign(size_t(nv), TprobeLine{});
+    frowDownParams.assign(4 * size_t(nv), 0);
+    for (int32_t j = 0; j < nv; ++j)
+      place(down.lines[size_t(j)], vs[j], row, d, d / 2, frowDownParams.data() + 4 * size_t(j));
+  }
+  // An edge through h1 and h2 shaped by h0 and h3, as enter and
+  // TgridEdge::init shape it: its height at curve parameter u as BezierPt
+  // gives it, and its chord's ends.
+  struct Curve {
+    double z0, z3, cy, by, ay;
+    Curve(double h0, double h1, double h2, double h3) {
+      const double z1 = h1 + (h2 - h0) * 0.2, z2 = h2 + (h1 - h3) * 0.2;
+      z0 = h1, z3 = h2;
+      cy = 3 * (z1 - z0);
+      by = 3 * (z2 - z1) - cy;
+      ay = z3 - z0 - cy - by;
+    }
+    double at(double u) const { return ((ay * u + by) * u + cy) * u + z0; }
+  };
+  size_t answered = 0;
+  double wz[4], wt1[4], az[4], at1[4];
+  for (int32_t i0 = 0, i1 = 0; i0 < nu; i0 = i1) {
+    const int32_t c = frowCells[size_t(i0)];
+    for (i1 = i0 + 1; i1 < nu && frowCells[size_t(i1)] == c;) ++i1;
+    if (c == INT32_MIN) continue;
+    const int64_t k0 = int64_t(c) - 1 - nodeC0;
+    if (k0 < 0 || k0 + 4 > nodeCols) continue;
+    const double* n0 = nodes[0] + k0;
+    const double* n1 = nodes[1] + k0;
+    const double* n2 = nodes[2] + k0;
+    const double* n3 = nodes[3] + k0;
+    // the twelve nodes enter fetches
+    const double twelve[12] = {n0[1], n0[2], n1[0], n1[1], n1[2], n1[3],
+                               n2[0], n2[1], n2[2], n2[3], n3[1], n3[2]};
+    bool given = true, allZero = true;
+    for (const double h : twelve) {
+      given = given && !std::isnan(h);
+      allZero = allZero && h == 0;
+    }
+    if (!given) continue;
+    if (allZero) {
+      for (int32_t j = 0; j < nv; ++j) {
+        const size_t o = size_t(j) * stride;
+        for (int32_t i = i0; i < i1; ++i) {
+          z[o + size_t(i)] = 0, slope[o + size_t(i)] = 0;
+          if (!done[o + size_t(i)]) ++answered;
+          done[o + size_t(i)] = 1;
+        }
+      }
+      continue;
+    }
+    const Curve bottom(n1[0], n1[1], n1[2], n1[3]), top(n2[0], n2[1], n2[2], n2[3]);
+    const Curve left(n0[1], n1[1], n2[1], n3[1]), right(n0[2], n1[2], n2[2], n3[2]);
+    for (int32_t j = 0; j < nv; ++j) {
+      const TprobeLine& w = down.lines[size_t(j)];
+      if (!w.ok) continue;
+      const double* pw = frowDownParams.data() + 4 * size_t(j);
+      for (int k = 0; k < 4; ++k) {
+        const double u = w.u[k];
+        const double sl = left.z0 + u * (left.z3 - left.z0),
+                     sr = right.z0 + u * (right.z3 - right.z0);
+        wz[k] = left.at(pw[k]) - sl;
+        wt1[k] = (right.at(pw[k]) - sr) - wz[k];
+      }
+      const size_t o = size_t(j) * stride;
+      for (int32_t i = i0; i < i1; ++i) {
+        const TprobeLine& a = across.lines[size_t(i)];
+        if (!a.ok) continue;
+        const double* pa_ = frowParams.data() + 4 * size_t(i);
+        for (int k = 0; k < 4; ++k) {
+          az[k] = bottom.at(pa_[k]);
+          at1[k] = top.at(pa_[k]) - az[k];
+        }
+        // patch(), term for term
+        auto at = [&](int k) { return az[k] + w.u[k] * at1[k] + wz[k] + a.u[k] * wt1[k]; };
+        const double zAt = at(0);
+        if (zAt == -999) continue; // the mark of no data: getZ's caller decides
+        const double za = a.still && w.still ? zAt : at(1);
+        const double zb = at(2), zc = at(3);
+        const double pa = w.w[1] * (zb - zc) + w.w[2] * (zc - za) + w.w[3] * (za - zb);
+        const double pb = za * a.d[0] + zb * a.d[1] + zc * a.d[2];
+        const double pc = a.w[1] * w.d[0] + a.w[2] * w.d[1] + a.w[3] * w.d[2];
+        z[o + size_t(i)] = zAt;
+        if (tangent) {
+          const double h = std::sqrt(pa * pa + pb * pb);
+          slope[o + size_t(i)] = h == 0 ? 0 : h / std::fabs(pc);
+        } else {
+          slope[o + size_t(i)] = TplaneMin::slopeOf(pa, pb, pc);
+        }
+        if (!done[o + size_t(i)]) ++answered;
+        done[o + size_t(i)] = 1;
+      }
+    }
+  }
+  return answered;
+}
+
 } // namespace korvane

@@ -197,6 +197,19 @@ public:
   // the number of points done.
   size_t cellSlopes(const double* us, int32_t nu, const double* vs, int32_t nv, double cellsize,
                     double* z, double* slope, uint8_t* done, size_t stride, bool tangent = false);
+  // cellSlopes of the points (us[i], vs[j]) of a row of cells at once, every
+  // vs in cell row `row`, each point's value to the bit that of init and
+  // cellSlopes, the cells' nodes given in rows: nodes[k][c - nodeC0] is node
+  // (c, row - 1 + k) for c from nodeC0 below nodeC0 + nodeCols, NaN where the
+  // node is to be asked of the supplier (no height, not at hand). A cell
+  // whose twelve nodes are not all given, and every point cellSlopes would
+  // leave, is left (done 0: done is only ever set). The probes' places of a
+  // row of points are kept for the next row of cells. Gives the number of
+  // points done.
+  size_t rowSlopes(const double* us, int32_t nu, const double* vs, int32_t nv, int32_t row,
+                   const double* const (&nodes)[4], int32_t nodeC0, int32_t nodeCols,
+                   double cellsize, double* z, double* slope, uint8_t* done, size_t stride,
+                   bool tangent);
 
   double gz[4][4] = {};
   std::unique_ptr<TplaneMin> pl;
@@ -254,6 +267,12 @@ private:
   };
   static constexpr uint32_t kProbeSlots = 128;
   std::unique_ptr<TprobeLines[]> fprobeSlots; // across, then down
+  // rowSlopes' probe lines: of the last row of points across (by point),
+  // and of the current row's points down.
+  TprobeLines frowAcross, frowDown;
+  std::vector<int32_t> frowCells; // each point's cell column across
+  // the probes' curve parameters (step over steps), four a point
+  std::vector<double> frowParams, frowDownParams;
 };
 
 // The Catmull-Rom value between z1 (u 0) and z2 (u 1).

@@ -162,7 +162,8 @@ private:
   bool fsurfComplete = true; // the twelve nodes of the surface's current cell
   bool fsurfDirty = true;    // the surface fetches its nodes again
   double pa = 0, pb = 0, pc = 0;
-  std::vector<double> fus, fvs; // slopes' points in cells
+  std::vector<double> fus, fvs;  // slopes' points in cells
+  std::vector<double> fnodeRows; // slopes' four rows of nodes
 };
 
 // The altitude colour ramp, stored in the "colours" table.

@@ -219,9 +219,12 @@ int main(int argc, char** argv) {
   const int cpu = pinning.one(pinTo);
   pinning.all();
   const std::string qpng = dir + "qgis.png";
-  const double qgisOne = qgisRender(vrt, left - mp / 2, top - H * mp + mp / 2,
-                                    left + W * mp - mp / 2, top + mp / 2, W, H, runs, qpng, cpu) *
-                         1000;
+  const double qgisOne =
+      std::getenv("KV_SHADE_ONLY")
+          ? 0
+          : qgisRender(vrt, left - mp / 2, top - H * mp + mp / 2, left + W * mp - mp / 2,
+                       top + mp / 2, W, H, runs, qpng, cpu) *
+                1000;
   if (qgisOne > 0) {
     GDALDatasetH q = GDALOpen(qpng.c_str(), GA_ReadOnly);
     std::vector<uint8_t> grey(size_t(W) * H);
@@ -264,6 +267,14 @@ int main(int argc, char** argv) {
     bm.fillAll(Tbgr{255, 255, 255});
     road.set.generateShade(view, road.resolution, ter_slope, 100);
   };
+  // KV_SHADE_ONLY=database|folder: that road's shading alone, again and
+  // again on one core, for a profile.
+  if (const char* only = std::getenv("KV_SHADE_ONLY")) {
+    Road road = std::string(only) == "folder" ? Road{"folder", folderSet, 2} : Road{"db", dbSet, 1};
+    pinning.one(cpu);
+    for (int r = 0; r < runs; ++r) ours(road);
+    return 0;
+  }
   // KV_SHADE_SAVE=prefix: each road's pictures of the view and of views at
   // other scales written raw (prefix-road-scale.bgr), to compare builds.
   if (const char* save = std::getenv("KV_SHADE_SAVE")) {
