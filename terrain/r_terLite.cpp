@@ -252,6 +252,7 @@ void TterLiteSet::viewNodes(double bx1, double by1, double bx2, double by2) {
   n.at.clear();
   n.v.clear();
   n.lastTile = -1;
+  frowsOf = INT32_MIN;
   // The nodes the surface reads for any point of the box: those of its
   // cells and two beyond on every side (three, for the cell a place on a
   // node's line falls to).
@@ -518,12 +519,24 @@ size_t TterLiteSet::slopes(const double* xs, int32_t nx, const double* ys, int32
   const bool rowsAtOnce = held.cols > 0 && ca <= cb && int64_t(cb) - ca < (1 << 20);
   const int32_t nodeC0 = rowsAtOnce ? ca - 1 : 0, nodeCols = rowsAtOnce ? cb - ca + 4 : 0;
   std::vector<double>& nodeRows = fnodeRows;
+  // (the rows last read are kept: the next row of cells shares three)
   auto readRows = [&](int32_t r) {
-    nodeRows.assign(4 * size_t(nodeCols), NAN);
-    for (int32_t k = 0; k < 4; ++k) {
-      const int32_t br = r - 1 + k - held.r0;
-      if (uint32_t(br) >= uint32_t(held.rows)) continue;
+    if (nodeRows.size() != 4 * size_t(nodeCols) || frowsC0 != nodeC0) frowsOf = INT32_MIN;
+    if (r == frowsOf) return;
+    nodeRows.resize(4 * size_t(nodeCols));
+    frowsC0 = nodeC0;
+    // new row k is the kept row k + shift
+    const int64_t shift = frowsOf == INT32_MIN ? 4 : int64_t(r) - frowsOf;
+    auto readRow = [&](int32_t k) {
       double* out = nodeRows.data() + size_t(k) * size_t(nodeCols);
+      const int64_t kept = k + shift;
+      if (kept >= 0 && kept < 4) {
+        std::copy_n(nodeRows.data() + size_t(kept) * size_t(nodeCols), size_t(nodeCols), out);
+        return;
+      }
+      std::fill_n(out, size_t(nodeCols), NAN);
+      const int32_t br = r - 1 + k - held.r0;
+      if (uint32_t(br) >= uint32_t(held.rows)) return;
       for (int32_t i = 0; i < nodeCols;) {
         const int32_t bc = nodeC0 + i - held.c0;
         if (uint32_t(bc) >= uint32_t(held.cols)) {
@@ -540,7 +553,13 @@ size_t TterLiteSet::slopes(const double* xs, int32_t nx, const double* ys, int32
         }
         i += n;
       }
-    }
+    };
+    // in the order that reads each kept row before it is written over
+    if (shift > 0)
+      for (int32_t k = 0; k < 4; ++k) readRow(k);
+    else
+      for (int32_t k = 3; k >= 0; --k) readRow(k);
+    frowsOf = r;
   };
   for (int32_t j0 = 0, j1 = 0; j0 < ny; j0 = j1) {
     int32_t r = 0;
@@ -553,8 +572,11 @@ size_t TterLiteSet::slopes(const double* xs, int32_t nx, const double* ys, int32
       const double* const rows4[4] = {nodeRows.data(), nodeRows.data() + nodeCols,
                                       nodeRows.data() + 2 * size_t(nodeCols),
                                       nodeRows.data() + 3 * size_t(nodeCols)};
-      answered += gg->rowSlopes(us.data(), nx, vs.data() + j0, j1 - j0, r, rows4, nodeC0, nodeCols,
-                                cellsize, z + row0, slope + row0, done + row0, size_t(nx), tangent);
+      const size_t got =
+          gg->rowSlopes(us.data(), nx, vs.data() + j0, j1 - j0, r, rows4, nodeC0, nodeCols,
+                        cellsize, z + row0, slope + row0, done + row0, size_t(nx), tangent);
+      answered += got;
+      if (got == size_t(nx) * size_t(j1 - j0)) continue; // every point of the row of cells
     }
     for (int32_t i0 = 0, i1 = 0; i0 < nx; i0 = i1) {
       int32_t c = 0;
