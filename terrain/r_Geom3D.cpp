@@ -1369,6 +1369,148 @@ size_t TgridGeom3::cellSlopes(const double* us, int32_t nu, const double* vs, in
   return answered;
 }
 
+namespace {
+
+// The fields of rowSlopes' lines across, each a row of the points': the four
+// probes' curve parameters and places in the cell, the three probes' places
+// in world units and their differences, and whether the first probe is the
+// point (1) and the line is placed (1).
+enum : int32_t {
+  kRowP = 0,
+  kRowU = 4,
+  kRowW = 8, // probes 1 to 3
+  kRowD = 11,
+  kRowStill = 14,
+  kRowOk = 15,
+  kRowFields = 16
+};
+
+#if defined(__x86_64__)
+// One edge curve's terms four cells at a time, as rowSlopes' Curve.
+struct Curve4 {
+  __m256d z0, z3, cy, by, ay;
+};
+
+__attribute__((target("avx2"))) inline Curve4 curve4(__m256d h0, __m256d h1, __m256d h2,
+                                                     __m256d h3) {
+  const __m256d fifth = _mm256_set1_pd(0.2), three = _mm256_set1_pd(3);
+  const __m256d z1 = _mm256_add_pd(h1, _mm256_mul_pd(_mm256_sub_pd(h2, h0), fifth));
+  const __m256d z2 = _mm256_add_pd(h2, _mm256_mul_pd(_mm256_sub_pd(h1, h3), fifth));
+  Curve4 c;
+  c.z0 = h1, c.z3 = h2;
+  c.cy = _mm256_mul_pd(three, _mm256_sub_pd(z1, c.z0));
+  c.by = _mm256_sub_pd(_mm256_mul_pd(three, _mm256_sub_pd(z2, z1)), c.cy);
+  c.ay = _mm256_sub_pd(_mm256_sub_pd(_mm256_sub_pd(c.z3, c.z0), c.cy), c.by);
+  return c;
+}
+
+__attribute__((target("avx2"))) inline __m256d curveAt4(const Curve4& c, __m256d u) {
+  return _mm256_add_pd(
+      _mm256_mul_pd(
+          _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(c.ay, u), c.by), u), c.cy), u),
+      c.z0);
+}
+
+// rowSlopes' slopes (as tangents) of the points i..i + 3 of consecutive
+// cells c..c + 3 (their first node column k0 in the rows of nodes), by the
+// rows of points down: false, having written nothing, where any of the
+// four cannot be answered so (a node not given, a cell of heights all 0, a
+// height that is the mark of no data), for the plain form to take them.
+__attribute__((target("avx2"))) bool
+rowSlopes4(const double* fields, size_t nu, int32_t i, const double* const (&nodes)[4], int64_t k0,
+           int32_t nv, const double* downU, const double* downP, const double* downW,
+           const double* downD, const uint8_t* downStill, const uint8_t* downOk, double* z,
+           double* slope, uint8_t* done, size_t stride) {
+#define KV_ROW_FIELD(f) _mm256_loadu_pd(fields + size_t(f) * nu + size_t(i))
+  __m256d h[4][4]; // h[row][column] of the four cells, column 0 the cell's west neighbour
+  __m256d nan = _mm256_setzero_pd(), nonzero = _mm256_setzero_pd();
+  const __m256d zero = _mm256_setzero_pd();
+  for (int32_t r = 0; r < 4; ++r)
+    for (int32_t q = 0; q < 4; ++q) {
+      if ((r == 0 || r == 3) && (q == 0 || q == 3)) {
+        h[r][q] = zero; // a corner: not one of the twelve
+        continue;
+      }
+      h[r][q] = _mm256_loadu_pd(nodes[r] + k0 + q);
+      nan = _mm256_or_pd(nan, _mm256_cmp_pd(h[r][q], h[r][q], _CMP_UNORD_Q));
+      nonzero = _mm256_or_pd(nonzero, _mm256_cmp_pd(h[r][q], zero, _CMP_NEQ_UQ));
+    }
+  if (_mm256_movemask_pd(nan) != 0 || _mm256_movemask_pd(nonzero) != 0xF) return false;
+  const Curve4 bottom = curve4(h[1][0], h[1][1], h[1][2], h[1][3]);
+  const Curve4 top = curve4(h[2][0], h[2][1], h[2][2], h[2][3]);
+  const Curve4 left = curve4(h[0][1], h[1][1], h[2][1], h[3][1]);
+  const Curve4 right = curve4(h[0][2], h[1][2], h[2][2], h[3][2]);
+  // the points' readings across: probe 1 is probe 0 where the point is
+  __m256d az[4], at1[4], au[4];
+  const __m256d aStill = _mm256_cmp_pd(KV_ROW_FIELD(kRowStill), zero, _CMP_NEQ_OQ);
+  for (int32_t k = 0; k < 4; ++k) {
+    const __m256d p = KV_ROW_FIELD(kRowP + k);
+    az[k] = curveAt4(bottom, p);
+    at1[k] = _mm256_sub_pd(curveAt4(top, p), az[k]);
+    au[k] = KV_ROW_FIELD(kRowU + k);
+  }
+  const __m256d aw1 = KV_ROW_FIELD(kRowW), aw2 = KV_ROW_FIELD(kRowW + 1),
+                aw3 = KV_ROW_FIELD(kRowW + 2);
+  const __m256d ad0 = KV_ROW_FIELD(kRowD), ad1 = KV_ROW_FIELD(kRowD + 1),
+                ad2 = KV_ROW_FIELD(kRowD + 2);
+#undef KV_ROW_FIELD
+  const __m256d noData = _mm256_set1_pd(-999);
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  alignas(32) double zs[64][4], ss[64][4];
+  const int32_t rows = std::min(nv, 64);
+  for (int32_t j = 0; j < rows; ++j) {
+    if (!downOk[j]) continue;
+    const double* wu = downU + 4 * size_t(j);
+    const double* wp = downP + 4 * size_t(j);
+    const double* ww = downW + 4 * size_t(j); // probes 0 to 3
+    const double* wd = downD + 3 * size_t(j);
+    __m256d wz[4], wt1[4];
+    for (int32_t k = 0; k < 4; ++k) {
+      const __m256d u = _mm256_set1_pd(wu[k]), p = _mm256_set1_pd(wp[k]);
+      const __m256d sl = _mm256_add_pd(left.z0, _mm256_mul_pd(u, _mm256_sub_pd(left.z3, left.z0)));
+      const __m256d sr =
+          _mm256_add_pd(right.z0, _mm256_mul_pd(u, _mm256_sub_pd(right.z3, right.z0)));
+      wz[k] = _mm256_sub_pd(curveAt4(left, p), sl);
+      wt1[k] = _mm256_sub_pd(_mm256_sub_pd(curveAt4(right, p), sr), wz[k]);
+    }
+    // patch(), term for term, at each probe
+    __m256d at[4];
+    for (int32_t k = 0; k < 4; ++k)
+      at[k] = _mm256_add_pd(
+          _mm256_add_pd(_mm256_add_pd(az[k], _mm256_mul_pd(_mm256_set1_pd(wu[k]), at1[k])), wz[k]),
+          _mm256_mul_pd(au[k], wt1[k]));
+    const __m256d zAt = at[0];
+    if (_mm256_movemask_pd(_mm256_cmp_pd(zAt, noData, _CMP_EQ_OQ)) != 0) return false;
+    const __m256d both = downStill[j] ? aStill : zero;
+    const __m256d za = _mm256_blendv_pd(at[1], zAt, both);
+    const __m256d zb = at[2], zc = at[3];
+    const __m256d pa =
+        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(ww[1]), _mm256_sub_pd(zb, zc)),
+                                    _mm256_mul_pd(_mm256_set1_pd(ww[2]), _mm256_sub_pd(zc, za))),
+                      _mm256_mul_pd(_mm256_set1_pd(ww[3]), _mm256_sub_pd(za, zb)));
+    const __m256d pb = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(za, ad0), _mm256_mul_pd(zb, ad1)),
+                                     _mm256_mul_pd(zc, ad2));
+    const __m256d pc = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(aw1, _mm256_set1_pd(wd[0])),
+                                                   _mm256_mul_pd(aw2, _mm256_set1_pd(wd[1]))),
+                                     _mm256_mul_pd(aw3, _mm256_set1_pd(wd[2])));
+    const __m256d hh = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(pa, pa), _mm256_mul_pd(pb, pb)));
+    const __m256d t = _mm256_div_pd(hh, _mm256_andnot_pd(sign, pc));
+    _mm256_store_pd(zs[j], zAt);
+    _mm256_store_pd(ss[j], _mm256_blendv_pd(t, zero, _mm256_cmp_pd(hh, zero, _CMP_EQ_OQ)));
+  }
+  for (int32_t j = 0; j < rows; ++j) {
+    if (!downOk[j]) continue;
+    const size_t o = size_t(j) * stride + size_t(i);
+    std::copy_n(zs[j], 4, z + o);
+    std::copy_n(ss[j], 4, slope + o);
+    std::fill_n(done + o, 4, uint8_t(1));
+  }
+  return true;
+}
+#endif
+
+} // namespace
+
 size_t TgridGeom3::rowSlopes(const double* us, int32_t nu, const double* vs, int32_t nv,
                              int32_t row, const double* const (&nodes)[4], int32_t nodeC0,
                              int32_t nodeCols, double cellsize, double* z, double* slope,
@@ -1406,11 +1548,21 @@ size_t TgridGeom3::rowSlopes(const double* us, int32_t nu, const double* vs, int
     across.lines.assign(size_t(nu), TprobeLine{});
     frowCells.assign(size_t(nu), INT32_MIN);
     frowParams.assign(4 * size_t(nu), 0);
+    frowFields.assign(kRowFields * size_t(nu), 0);
     for (int32_t i = 0; i < nu; ++i) {
       if (!(std::fabs(us[i]) < 2e9)) continue;
       const int32_t c = int32_t(us[i]); // truncated toward zero
       frowCells[size_t(i)] = c;
-      place(across.lines[size_t(i)], us[i], c, d / 4, d, frowParams.data() + 4 * size_t(i));
+      TprobeLine& a = across.lines[size_t(i)];
+      const double* p = frowParams.data() + 4 * size_t(i);
+      place(a, us[i], c, d / 4, d, frowParams.data() + 4 * size_t(i));
+      auto field = [&](int32_t f) -> double& {
+        return frowFields[size_t(f) * size_t(nu) + size_t(i)];
+      };
+      for (int k = 0; k < 4; ++k) field(kRowP + k) = p[k], field(kRowU + k) = a.u[k];
+      for (int k = 0; k < 3; ++k) field(kRowW + k) = a.w[k + 1], field(kRowD + k) = a.d[k];
+      field(kRowStill) = a.still ? 1 : 0;
+      field(kRowOk) = a.ok ? 1 : 0;
     }
   }
   TprobeLines& down = frowDown;
@@ -1439,12 +1591,44 @@ size_t TgridGeom3::rowSlopes(const double* us, int32_t nu, const double* vs, int
   };
   size_t answered = 0;
   double wz[4], wt1[4], az[4], at1[4];
+#if defined(__x86_64__)
+  // The lines down as the four-at-a-time form reads them.
+  const bool four = tangent && nv <= 64 && vec4Avx2();
+  double downU[4 * 64], downW[4 * 64], downD[3 * 64];
+  uint8_t downStill[64], downOk[64];
+  int32_t rowsOk = 0;
+  if (four)
+    for (int32_t j = 0; j < nv; ++j) {
+      const TprobeLine& w = down.lines[size_t(j)];
+      std::copy_n(w.u, 4, downU + 4 * j);
+      std::copy_n(w.w, 4, downW + 4 * j);
+      std::copy_n(w.d, 3, downD + 3 * j);
+      downStill[j] = w.still, downOk[j] = w.ok;
+      rowsOk += w.ok;
+    }
+#endif
   for (int32_t i0 = 0, i1 = 0; i0 < nu; i0 = i1) {
     const int32_t c = frowCells[size_t(i0)];
     for (i1 = i0 + 1; i1 < nu && frowCells[size_t(i1)] == c;) ++i1;
     if (c == INT32_MIN) continue;
     const int64_t k0 = int64_t(c) - 1 - nodeC0;
     if (k0 < 0 || k0 + 4 > nodeCols) continue;
+#if defined(__x86_64__)
+    // Four points alone in four cells side by side, at once.
+    if (four && i1 == i0 + 1 && i0 + 4 <= nu && k0 + 7 <= nodeCols && c <= INT32_MAX - 3) {
+      bool group = i0 + 4 == nu || frowCells[size_t(i0) + 4] != c + 3;
+      for (int32_t l = 0; l < 4 && group; ++l)
+        group = frowCells[size_t(i0 + l)] == c + l && across.lines[size_t(i0 + l)].ok &&
+                !done[size_t(i0 + l)];
+      if (group &&
+          rowSlopes4(frowFields.data(), size_t(nu), i0, nodes, k0, nv, downU, frowDownParams.data(),
+                     downW, downD, downStill, downOk, z, slope, done, stride)) {
+        answered += 4 * size_t(rowsOk);
+        i1 = i0 + 4;
+        continue;
+      }
+    }
+#endif
     const double* n0 = nodes[0] + k0;
     const double* n1 = nodes[1] + k0;
     const double* n2 = nodes[2] + k0;
@@ -1475,7 +1659,12 @@ size_t TgridGeom3::rowSlopes(const double* us, int32_t nu, const double* vs, int
       const TprobeLine& w = down.lines[size_t(j)];
       if (!w.ok) continue;
       const double* pw = frowDownParams.data() + 4 * size_t(j);
+      // (a probe that is the point itself has the point's readings)
       for (int k = 0; k < 4; ++k) {
+        if (k == 1 && w.still) {
+          wz[1] = wz[0], wt1[1] = wt1[0];
+          continue;
+        }
         const double u = w.u[k];
         const double sl = left.z0 + u * (left.z3 - left.z0),
                      sr = right.z0 + u * (right.z3 - right.z0);
@@ -1488,6 +1677,10 @@ size_t TgridGeom3::rowSlopes(const double* us, int32_t nu, const double* vs, int
         if (!a.ok) continue;
         const double* pa_ = frowParams.data() + 4 * size_t(i);
         for (int k = 0; k < 4; ++k) {
+          if (k == 1 && a.still) {
+            az[1] = az[0], at1[1] = at1[0];
+            continue;
+          }
           az[k] = bottom.at(pa_[k]);
           at1[k] = top.at(pa_[k]) - az[k];
         }

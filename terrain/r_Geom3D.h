@@ -273,6 +273,9 @@ private:
   std::vector<int32_t> frowCells; // each point's cell column across
   // the probes' curve parameters (step over steps), four a point
   std::vector<double> frowParams, frowDownParams;
+  // the across lines' terms field by field (kRowFields of them, nu each),
+  // for four points at a time
+  std::vector<double> frowFields;
 };
 
 // The Catmull-Rom value between z1 (u 0) and z2 (u 1).

@@ -278,20 +278,27 @@ int main(int argc, char** argv) {
   // KV_SHADE_SAVE=prefix: each road's pictures of the view and of views at
   // other scales written raw (prefix-road-scale.bgr), to compare builds.
   if (const char* save = std::getenv("KV_SHADE_SAVE")) {
-    int k = 0;
+    struct Saved {
+      double mp, dx, dy;
+      int32_t choice;
+    };
     for (Road road :
          {Road{"db", dbSet, 1}, Road{"folder", folderSet, 2}, Road{"folder1", folderSet, 1}})
-      for (const double m : {5.0, 3.7, 11.3, 1.9}) {
+      for (const Saved& k : {Saved{5, 0, 0, ter_slope}, Saved{5, 0.37, -0.21, ter_slope},
+                             Saved{5, 1.25, 2.5, ter_hybrid}, Saved{3.7, 0.37, -0.21, ter_slope},
+                             Saved{11.3, 0.37, -0.21, ter_slope}, Saved{10, 0, 0, ter_slope},
+                             Saved{2.5, 0, 0, ter_slope}, Saved{1.9, 0.37, -0.21, ter_hybrid}}) {
         Tview v;
         v.box = view.box;
         v.setppmm(96 / 25.4);
-        v.setmp(m);
-        v.centrex = view.centrex + 0.37, v.centrey = view.centrey - 0.21;
+        v.setmp(k.mp);
+        v.centrex = view.centrex + k.dx, v.centrey = view.centrey + k.dy;
         v.setbm24(&bm);
         bm.fillAll(Tbgr{255, 255, 255});
-        road.set.generateShade(v, road.resolution, k++ % 3 ? ter_slope : ter_hybrid, 100);
-        FILE* f = std::fopen(
-            (std::string(save) + "-" + road.what + "-" + std::to_string(m) + ".bgr").c_str(), "wb");
+        road.set.generateShade(v, road.resolution, k.choice, 100);
+        char name[64];
+        std::snprintf(name, sizeof name, "-%s-%g-%g-%d.bgr", road.what, k.mp, k.dx, k.choice);
+        FILE* f = std::fopen((std::string(save) + name).c_str(), "wb");
         if (!f) return 1;
         for (int r = 0; r < H; ++r) std::fwrite(bm.rowPt(r), 1, 3 * size_t(W), f);
         std::fclose(f);
