@@ -252,7 +252,7 @@ int main(int argc, char** argv) {
     std::printf("QGIS's hillshade renderer against GDAL's hillshade: median %d levels apart, 99th "
                 "percentile %d (%zu samples)\n",
                 med, p99, diff.size());
-  } else {
+  } else if (!std::getenv("KV_SHADE_ONLY")) {
     std::printf("QGIS's hillshade renderer could not be run (python3-qgis)\n");
   }
   // The database at any scale, the folder of the same tiles on the lattice

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -37,12 +39,18 @@ inline double height(double x, double y, double cx, double cy, double sigma) {
 // The program's environment as its start-up makes it (the environment
 // object, the configuration folder, the settings and the log written out
 // after every line), in a fresh folder rather than the user's home.
+// The folder goes when the process ends.
 inline void programEnvironment() {
-  std::string t = "/tmp/korvane-bench-XXXXXX";
-  if (mkdtemp(t.data()))
+  static std::string home = "/tmp/korvane-bench-XXXXXX";
+  if (mkdtemp(home.data())) {
     for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
                           "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR", "XDG_RUNTIME_DIR", "TMPDIR"})
-      setenv(v, t.c_str(), 1);
+      setenv(v, home.c_str(), 1);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(home, ec);
+    });
+  }
   korvane::createOs();
   std::string prog = korvane::osFiles().appname();
   for (char& c : prog)
