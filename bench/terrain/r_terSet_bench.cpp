@@ -24,6 +24,11 @@
 //   r_terSet_bench [runs, default 5] [scratch folder, default /tmp/kv-terset-bench]
 //                  [sizes, default 2000,4000 (e.g. 2000,4000,8000)] [the one core, default
 //                  the first usable]
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -86,23 +91,68 @@ Agreement againstSlope(Tbm24& bm, const std::vector<float>& deg, int W, int H) {
 }
 
 // QGIS's hillshade renderer over the tiles (qgis_hillshade.py beside this
-// file, pinned to `cpu` unless it is negative): the median seconds a
+// file, run without a shell, pinned to `cpu` unless it is negative): the median seconds a
 // render, 0 where it cannot run; its first picture saved at `png`.
 double qgisRender(const std::string& vrt, double x1, double y1, double x2, double y2, int W, int H,
                   int runs, const std::string& png, int cpu) {
-  if (!std::filesystem::exists("/usr/bin/python3")) return 0;
-  const std::string pin = cpu >= 0 ? "taskset -c " + std::to_string(cpu) + " " : "";
-  char ext[256];
-  std::snprintf(ext, sizeof ext, " %.3f %.3f %.3f %.3f %d %d %d ", x1, y1, x2, y2, W, H, runs);
-  const std::string cmd = pin + "/usr/bin/python3 " KV_BENCH_TERRAIN_DIR "/qgis_hillshade.py '" +
-                          vrt + "'" + ext + "'" + png + "' 2>/dev/null";
-  FILE* f = popen(cmd.c_str(), "r");
-  if (!f) return 0;
-  char line[4096];
+  const char* python = "/usr/bin/python3";
+  if (!std::filesystem::exists(python)) return 0;
+  // The script's arguments as they are, no shell between.
+  auto num = [](double v) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.3f", v);
+    return std::string(b);
+  };
+  const std::vector<std::string> words = {python,
+                                          KV_BENCH_TERRAIN_DIR "/qgis_hillshade.py",
+                                          vrt,
+                                          num(x1),
+                                          num(y1),
+                                          num(x2),
+                                          num(y2),
+                                          std::to_string(W),
+                                          std::to_string(H),
+                                          std::to_string(runs),
+                                          png};
+  std::vector<char*> argv;
+  for (const std::string& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+  argv.push_back(nullptr);
+  int out[2];
+  if (pipe(out) != 0) return 0;
+  const pid_t child = fork();
+  if (child < 0) {
+    close(out[0]), close(out[1]);
+    return 0;
+  }
+  if (child == 0) {
+    if (cpu >= 0) {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(cpu, &one);
+      sched_setaffinity(0, sizeof one, &one);
+    }
+    dup2(out[1], 1);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 2);
+    close(out[0]), close(out[1]);
+    execv(python, argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  FILE* f = fdopen(out[0], "r");
   double median = 0;
-  while (std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, "median ", 7) == 0) median = std::atof(line + 7);
-  pclose(f);
+  if (f) {
+    char line[4096];
+    while (std::fgets(line, sizeof line, f))
+      if (std::strncmp(line, "median ", 7) == 0) median = std::atof(line + 7);
+    std::fclose(f);
+  } else {
+    close(out[0]);
+  }
+  // (its exit status is left: QGIS may fail on its way out after the
+  // median is printed)
+  int status = 0;
+  waitpid(child, &status, 0);
   return median;
 }
 
