@@ -14,6 +14,7 @@
 
 #include "foundation/r_base.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_log.h"
 #include "foundation/r_os_files.h"
 
 namespace kvterbench {
@@ -46,7 +47,9 @@ inline void programEnvironment() {
     for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
                           "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR", "XDG_RUNTIME_DIR", "TMPDIR"})
       setenv(v, home.c_str(), 1);
+    // (the log is ended first: it writes its file as it goes)
     std::atexit([] {
+      korvane::r_log::log.reset();
       std::error_code ec;
       std::filesystem::remove_all(home, ec);
     });
