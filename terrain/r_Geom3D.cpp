@@ -405,12 +405,125 @@ double TgridGeom2::getCurvedZ(double colf, double rowf, double& slope, double& b
   return zb;
 }
 
+void TgridGeom2::smoothPlace(double colf, double rowf, TsmoothPlace& p) {
+  int32_t c = geom3dTrunc(colf), r = geom3dTrunc(rowf);
+  if (floorCells) {
+    c -= double(c) > colf;
+    r -= double(r) > rowf;
+  }
+  const double fx = colf - c, fy = rowf - r;
+  // the kept cell, as getCurvedZ enters it
+  if (!fcurKept || fcurKept->col != c || fcurKept->row != r) {
+    if (!fkept) fkept = std::make_unique<Tkept[]>(size_t(fkeptColumns) * 4);
+    const Tkept* k = keptCell(c, r);
+    fcurKept = k->col == c && k->row == r ? k : enterKept(c, r);
+    isZero = fcurKept->isZero;
+    fcol = c;
+    frow = r;
+  }
+  p.zero = isZero;
+  p.fx = fx;
+  if (isZero) return;
+  fcurKept->down(fy, p.down);
+  const bool odd = ((c + r) % 2) != 0;
+  auto diamond = [&](bool firstForm, double(&d)[4][4], double& s, double& t) {
+    int32_t ac = 0, ar = 0;
+    if (firstForm) {
+      if (fy > fx) {
+        ac = c, ar = r, s = (fx + fy) / 2, t = (fy - fx) / 2;
+      } else {
+        ac = c + 1, ar = r - 1, s = (fx + fy) / 2, t = 1 - (fx - fy) / 2;
+      }
+    } else if (fx + fy > 1) {
+      ac = c + 1, ar = r, s = (fx + fy - 1) / 2, t = (fy + 1 - fx) / 2;
+    } else {
+      ac = c, ar = r - 1, s = (fx + fy) / 2 + 0.5, t = (fy - fx) / 2 + 0.5;
+    }
+    // the diamond's nodes as lattice reads them, from its patch where it
+    // holds them
+    if (ac == fcol2 && ar == frow2) {
+      std::copy(&z2[0][0], &z2[0][0] + 16, &d[0][0]);
+    } else if (ac == fcol3 && ar == frow3) {
+      std::copy(&z3[0][0], &z3[0][0] + 16, &d[0][0]);
+    } else {
+      for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++) d[i][j] = want(ac + i - j, ar - 2 + i + j);
+      // kept in the patch of its own lattice for the next place
+      double(&keep)[4][4] = firstForm == odd ? z2 : z3;
+      std::copy(&d[0][0], &d[0][0] + 16, &keep[0][0]);
+      (firstForm == odd ? fcol2 : fcol3) = ac;
+      (firstForm == odd ? frow2 : frow3) = ar;
+    }
+  };
+  diamond(odd, p.d2, p.s2, p.t2);
+  diamond(!odd, p.d3, p.s3, p.t3);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void TgridGeom2::smoothHeights4(const double* colf,
+                                                                const double* rowf, double* z) {
+  TsmoothPlace p[4];
+  for (int l = 0; l < 4; ++l) smoothPlace(colf[l], rowf[l], p[l]);
+  // lane l of each vector is place l's
+  __m256d down[4], d2[4][4], d3[4][4];
+  for (int i = 0; i < 4; ++i) {
+    down[i] = _mm256_setr_pd(p[0].down[i], p[1].down[i], p[2].down[i], p[3].down[i]);
+    for (int j = 0; j < 4; ++j) {
+      d2[i][j] = _mm256_setr_pd(p[0].d2[i][j], p[1].d2[i][j], p[2].d2[i][j], p[3].d2[i][j]);
+      d3[i][j] = _mm256_setr_pd(p[0].d3[i][j], p[1].d3[i][j], p[2].d3[i][j], p[3].d3[i][j]);
+    }
+  }
+  const __m256d fx = _mm256_setr_pd(p[0].fx, p[1].fx, p[2].fx, p[3].fx);
+  const __m256d s2 = _mm256_setr_pd(p[0].s2, p[1].s2, p[2].s2, p[3].s2);
+  const __m256d t2 = _mm256_setr_pd(p[0].t2, p[1].t2, p[2].t2, p[3].t2);
+  const __m256d s3 = _mm256_setr_pd(p[0].s3, p[1].s3, p[2].s3, p[3].s3);
+  const __m256d t3 = _mm256_setr_pd(p[0].t3, p[1].t3, p[2].t3, p[3].t3);
+  const __m256d axis = catmullRomAt4(down[0], down[1], down[2], down[3], fx);
+  __m256d v2[4], v3[4];
+  for (int i = 0; i < 4; ++i) {
+    v2[i] = catmullRomAt4(d2[i][0], d2[i][1], d2[i][2], d2[i][3], t2);
+    v3[i] = catmullRomAt4(d3[i][0], d3[i][1], d3[i][2], d3[i][3], t3);
+  }
+  const __m256d a2 = catmullRomAt4(v2[0], v2[1], v2[2], v2[3], s2);
+  const __m256d a3 = catmullRomAt4(v3[0], v3[1], v3[2], v3[3], s3);
+  alignas(32) double out[4];
+  _mm256_store_pd(out,
+                  _mm256_div_pd(_mm256_add_pd(_mm256_add_pd(axis, a2), a3), _mm256_set1_pd(3)));
+  for (int l = 0; l < 4; ++l) z[l] = p[l].zero ? 0 : out[l];
+}
+#endif
+
 // Aligned to a cache line: its loops ran 6 to 8 per cent slower when the
 // code before them in the program moved them across one.
 [[gnu::aligned(64)]] void TgridGeom2::curvedRun(int32_t n, const double* colf, const double* rowf,
                                                 double* z, double* slope, double* bearing) {
   if (!fixedNodes || smoothen) {
-    for (int32_t i = 0; i < n; ++i) {
+    int32_t i = 0;
+#if defined(__x86_64__)
+    // The smoothed slopes alone: each place's three heights four places at
+    // a time.
+    if (fixedNodes && smoothen && slope && !bearing && vec4Avx2())
+      for (; i + 4 <= n; i += 4) {
+        double cf[12], rf[12], h[12];
+        for (int32_t l = 0; l < 4; ++l) {
+          const double c = colf[i + l], r = rowf[i + l];
+          cf[l] = c - 0.001, rf[l] = r;         // za
+          cf[4 + l] = c, rf[4 + l] = r + 0.001; // zc
+          cf[8 + l] = c, rf[8 + l] = r;         // zb
+        }
+        // in the order getCurvedZ's callers ask them of each place
+        for (int32_t q = 0; q < 3; ++q) smoothHeights4(cf + 4 * q, rf + 4 * q, h + 4 * q);
+        for (int32_t l = 0; l < 4; ++l) {
+          const double c = colf[i + l], r = rowf[i + l];
+          const double za = h[l], zc = h[4 + l], zb = h[8 + l];
+          pl->init((c - 0.001) * xcell, r * ycell, za, c * xcell, r * ycell, zb, c * xcell,
+                   (r + 0.001) * ycell, zc);
+          slope[i + l] = pl->slope();
+          z[i + l] = zb;
+        }
+      }
+#endif
+    for (; i < n; ++i) {
       if (!slope) {
         z[i] = getCurvedZ(colf[i], rowf[i]);
       } else if (bearing) {

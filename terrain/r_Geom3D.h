@@ -111,6 +111,21 @@ private:
   uint32_t fkeptColumns = 8;
   const Tkept* fcurKept = nullptr; // the current cell's, with fixedNodes
   double want(int32_t c, int32_t r);
+  // A smoothed place's parts for four at a time: its kept cell's four curves
+  // down at the place, its place across, whether the cell's corners are 0,
+  // and the two diamonds' nodes and places, as getCurvedZ finds them.
+  struct TsmoothPlace {
+    double down[4];
+    double fx;
+    bool zero;
+    double d2[4][4], d3[4][4];
+    double s2, t2, s3, t3;
+  };
+  void smoothPlace(double colf, double rowf, TsmoothPlace& p);
+#if defined(__x86_64__)
+  // curvedRun's smoothed heights of four places at a time: getCurvedZ's.
+  void smoothHeights4(const double* colf, const double* rowf, double* z);
+#endif
   // The heights and plane normals (a, b, c) of m places (at most
   // kPlaneBatch) for curvedRun's slopes, of fixedNodes without smoothing.
   static constexpr int32_t kPlaneBatch = 64;
