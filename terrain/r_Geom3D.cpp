@@ -446,8 +446,21 @@ void TgridGeom2::smoothPlace(double colf, double rowf, TsmoothPlace& p) {
     } else if (ac == fcol3 && ar == frow3) {
       std::copy(&z3[0][0], &z3[0][0] + 16, &d[0][0]);
     } else {
-      for (int i = 0; i < 4; i++)
-        for (int j = 0; j < 4; j++) d[i][j] = want(ac + i - j, ar - 2 + i + j);
+      // (in place where the held nodes reach every one of them, as want
+      // reads them)
+      const int64_t cLo = int64_t(ac) - 3, cHi = int64_t(ac) + 3, rLo = int64_t(ar) - 2,
+                    rHi = int64_t(ar) + 4;
+      if (held.nodes && cLo >= 0 && rLo >= 0 && cHi < held.cols && rHi < held.rows) {
+        for (int i = 0; i < 4; i++)
+          for (int j = 0; j < 4; j++) {
+            const int32_t nc = ac + i - j, nr = ar - 2 + i + j;
+            const double v = held.nodes[size_t(nr) * held.stride + size_t(uint32_t(nc))];
+            d[i][j] = v == held.askFor ? want(nc, nr) : v;
+          }
+      } else {
+        for (int i = 0; i < 4; i++)
+          for (int j = 0; j < 4; j++) d[i][j] = want(ac + i - j, ar - 2 + i + j);
+      }
       // kept in the patch of its own lattice for the next place
       double(&keep)[4][4] = firstForm == odd ? z2 : z3;
       std::copy(&d[0][0], &d[0][0] + 16, &keep[0][0]);
