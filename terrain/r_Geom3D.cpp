@@ -479,12 +479,18 @@ __attribute__((target("avx2"))) void TgridGeom2::smoothHeights4(const double* co
   for (int l = 0; l < 4; ++l) smoothPlace(colf[l], rowf[l], p[l]);
   // lane l of each vector is place l's
   __m256d down[4], d2[4][4], d3[4][4];
+  {
+    const __m256d rows[4] = {_mm256_loadu_pd(p[0].down), _mm256_loadu_pd(p[1].down),
+                             _mm256_loadu_pd(p[2].down), _mm256_loadu_pd(p[3].down)};
+    vec4Transpose(rows, down);
+  }
   for (int i = 0; i < 4; ++i) {
-    down[i] = _mm256_setr_pd(p[0].down[i], p[1].down[i], p[2].down[i], p[3].down[i]);
-    for (int j = 0; j < 4; ++j) {
-      d2[i][j] = _mm256_setr_pd(p[0].d2[i][j], p[1].d2[i][j], p[2].d2[i][j], p[3].d2[i][j]);
-      d3[i][j] = _mm256_setr_pd(p[0].d3[i][j], p[1].d3[i][j], p[2].d3[i][j], p[3].d3[i][j]);
-    }
+    const __m256d rows2[4] = {_mm256_loadu_pd(p[0].d2[i]), _mm256_loadu_pd(p[1].d2[i]),
+                              _mm256_loadu_pd(p[2].d2[i]), _mm256_loadu_pd(p[3].d2[i])};
+    vec4Transpose(rows2, d2[i]);
+    const __m256d rows3[4] = {_mm256_loadu_pd(p[0].d3[i]), _mm256_loadu_pd(p[1].d3[i]),
+                              _mm256_loadu_pd(p[2].d3[i]), _mm256_loadu_pd(p[3].d3[i])};
+    vec4Transpose(rows3, d3[i]);
   }
   const __m256d fx = _mm256_setr_pd(p[0].fx, p[1].fx, p[2].fx, p[3].fx);
   const __m256d s2 = _mm256_setr_pd(p[0].s2, p[1].s2, p[2].s2, p[3].s2);
