@@ -405,12 +405,144 @@ double TgridGeom2::getCurvedZ(double colf, double rowf, double& slope, double& b
   return zb;
 }
 
+void TgridGeom2::smoothPlace(double colf, double rowf, TsmoothPlace& p) {
+  int32_t c = geom3dTrunc(colf), r = geom3dTrunc(rowf);
+  if (floorCells) {
+    c -= double(c) > colf;
+    r -= double(r) > rowf;
+  }
+  const double fx = colf - c, fy = rowf - r;
+  // the kept cell, as getCurvedZ enters it
+  if (!fcurKept || fcurKept->col != c || fcurKept->row != r) {
+    if (!fkept) fkept = std::make_unique<Tkept[]>(size_t(fkeptColumns) * 4);
+    const Tkept* k = keptCell(c, r);
+    fcurKept = k->col == c && k->row == r ? k : enterKept(c, r);
+    isZero = fcurKept->isZero;
+    fcol = c;
+    frow = r;
+  }
+  p.zero = isZero;
+  p.fx = fx;
+  if (isZero) return;
+  fcurKept->down(fy, p.down);
+  const bool odd = ((c + r) % 2) != 0;
+  auto diamond = [&](bool firstForm, double(&d)[4][4], double& s, double& t) {
+    int32_t ac = 0, ar = 0;
+    if (firstForm) {
+      if (fy > fx) {
+        ac = c, ar = r, s = (fx + fy) / 2, t = (fy - fx) / 2;
+      } else {
+        ac = c + 1, ar = r - 1, s = (fx + fy) / 2, t = 1 - (fx - fy) / 2;
+      }
+    } else if (fx + fy > 1) {
+      ac = c + 1, ar = r, s = (fx + fy - 1) / 2, t = (fy + 1 - fx) / 2;
+    } else {
+      ac = c, ar = r - 1, s = (fx + fy) / 2 + 0.5, t = (fy - fx) / 2 + 0.5;
+    }
+    // the diamond's nodes as lattice reads them, from its patch where it
+    // holds them
+    if (ac == fcol2 && ar == frow2) {
+      std::copy(&z2[0][0], &z2[0][0] + 16, &d[0][0]);
+    } else if (ac == fcol3 && ar == frow3) {
+      std::copy(&z3[0][0], &z3[0][0] + 16, &d[0][0]);
+    } else {
+      // (in place where the held nodes reach every one of them, as want
+      // reads them)
+      const int64_t cLo = int64_t(ac) - 3, cHi = int64_t(ac) + 3, rLo = int64_t(ar) - 2,
+                    rHi = int64_t(ar) + 4;
+      if (held.nodes && cLo >= 0 && rLo >= 0 && cHi < held.cols && rHi < held.rows) {
+        for (int i = 0; i < 4; i++)
+          for (int j = 0; j < 4; j++) {
+            const int32_t nc = ac + i - j, nr = ar - 2 + i + j;
+            const double v = held.nodes[size_t(nr) * held.stride + size_t(uint32_t(nc))];
+            d[i][j] = v == held.askFor ? want(nc, nr) : v;
+          }
+      } else {
+        for (int i = 0; i < 4; i++)
+          for (int j = 0; j < 4; j++) d[i][j] = want(ac + i - j, ar - 2 + i + j);
+      }
+      // kept in the patch of its own lattice for the next place
+      double(&keep)[4][4] = firstForm == odd ? z2 : z3;
+      std::copy(&d[0][0], &d[0][0] + 16, &keep[0][0]);
+      (firstForm == odd ? fcol2 : fcol3) = ac;
+      (firstForm == odd ? frow2 : frow3) = ar;
+    }
+  };
+  diamond(odd, p.d2, p.s2, p.t2);
+  diamond(!odd, p.d3, p.s3, p.t3);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void TgridGeom2::smoothHeights4(const double* colf,
+                                                                const double* rowf, double* z) {
+  TsmoothPlace p[4];
+  for (int l = 0; l < 4; ++l) smoothPlace(colf[l], rowf[l], p[l]);
+  // lane l of each vector is place l's
+  __m256d down[4], d2[4][4], d3[4][4];
+  {
+    const __m256d rows[4] = {_mm256_loadu_pd(p[0].down), _mm256_loadu_pd(p[1].down),
+                             _mm256_loadu_pd(p[2].down), _mm256_loadu_pd(p[3].down)};
+    vec4Transpose(rows, down);
+  }
+  for (int i = 0; i < 4; ++i) {
+    const __m256d rows2[4] = {_mm256_loadu_pd(p[0].d2[i]), _mm256_loadu_pd(p[1].d2[i]),
+                              _mm256_loadu_pd(p[2].d2[i]), _mm256_loadu_pd(p[3].d2[i])};
+    vec4Transpose(rows2, d2[i]);
+    const __m256d rows3[4] = {_mm256_loadu_pd(p[0].d3[i]), _mm256_loadu_pd(p[1].d3[i]),
+                              _mm256_loadu_pd(p[2].d3[i]), _mm256_loadu_pd(p[3].d3[i])};
+    vec4Transpose(rows3, d3[i]);
+  }
+  const __m256d fx = _mm256_setr_pd(p[0].fx, p[1].fx, p[2].fx, p[3].fx);
+  const __m256d s2 = _mm256_setr_pd(p[0].s2, p[1].s2, p[2].s2, p[3].s2);
+  const __m256d t2 = _mm256_setr_pd(p[0].t2, p[1].t2, p[2].t2, p[3].t2);
+  const __m256d s3 = _mm256_setr_pd(p[0].s3, p[1].s3, p[2].s3, p[3].s3);
+  const __m256d t3 = _mm256_setr_pd(p[0].t3, p[1].t3, p[2].t3, p[3].t3);
+  const __m256d axis = catmullRomAt4(down[0], down[1], down[2], down[3], fx);
+  __m256d v2[4], v3[4];
+  for (int i = 0; i < 4; ++i) {
+    v2[i] = catmullRomAt4(d2[i][0], d2[i][1], d2[i][2], d2[i][3], t2);
+    v3[i] = catmullRomAt4(d3[i][0], d3[i][1], d3[i][2], d3[i][3], t3);
+  }
+  const __m256d a2 = catmullRomAt4(v2[0], v2[1], v2[2], v2[3], s2);
+  const __m256d a3 = catmullRomAt4(v3[0], v3[1], v3[2], v3[3], s3);
+  alignas(32) double out[4];
+  _mm256_store_pd(out,
+                  _mm256_div_pd(_mm256_add_pd(_mm256_add_pd(axis, a2), a3), _mm256_set1_pd(3)));
+  for (int l = 0; l < 4; ++l) z[l] = p[l].zero ? 0 : out[l];
+}
+#endif
+
 // Aligned to a cache line: its loops ran 6 to 8 per cent slower when the
 // code before them in the program moved them across one.
 [[gnu::aligned(64)]] void TgridGeom2::curvedRun(int32_t n, const double* colf, const double* rowf,
                                                 double* z, double* slope, double* bearing) {
   if (!fixedNodes || smoothen) {
-    for (int32_t i = 0; i < n; ++i) {
+    int32_t i = 0;
+#if defined(__x86_64__)
+    // The smoothed slopes alone: each place's three heights four places at
+    // a time.
+    if (fixedNodes && smoothen && slope && !bearing && vec4Avx2())
+      for (; i + 4 <= n; i += 4) {
+        double cf[12], rf[12], h[12];
+        for (int32_t l = 0; l < 4; ++l) {
+          const double c = colf[i + l], r = rowf[i + l];
+          cf[l] = c - 0.001, rf[l] = r;         // za
+          cf[4 + l] = c, rf[4 + l] = r + 0.001; // zc
+          cf[8 + l] = c, rf[8 + l] = r;         // zb
+        }
+        // in the order getCurvedZ's callers ask them of each place
+        for (int32_t q = 0; q < 3; ++q) smoothHeights4(cf + 4 * q, rf + 4 * q, h + 4 * q);
+        for (int32_t l = 0; l < 4; ++l) {
+          const double c = colf[i + l], r = rowf[i + l];
+          const double za = h[l], zc = h[4 + l], zb = h[8 + l];
+          pl->init((c - 0.001) * xcell, r * ycell, za, c * xcell, r * ycell, zb, c * xcell,
+                   (r + 0.001) * ycell, zc);
+          slope[i + l] = pl->slope();
+          z[i + l] = zb;
+        }
+      }
+#endif
+    for (; i < n; ++i) {
       if (!slope) {
         z[i] = getCurvedZ(colf[i], rowf[i]);
       } else if (bearing) {
@@ -1364,6 +1496,345 @@ size_t TgridGeom3::cellSlopes(const double* us, int32_t nu, const double* vs, in
       }
       done[o + size_t(i)] = 1;
       ++answered;
+    }
+  }
+  return answered;
+}
+
+namespace {
+
+// The fields of rowSlopes' lines across, each a row of the points': the four
+// probes' curve parameters and places in the cell, the three probes' places
+// in world units and their differences, and whether the first probe is the
+// point (1) and the line is placed (1).
+enum : int32_t {
+  kRowP = 0,
+  kRowU = 4,
+  kRowW = 8, // probes 1 to 3
+  kRowD = 11,
+  kRowStill = 14,
+  kRowOk = 15,
+  kRowFields = 16
+};
+
+#if defined(__x86_64__)
+// One edge curve's terms four cells at a time, as rowSlopes' Curve.
+struct Curve4 {
+  __m256d z0, z3, cy, by, ay;
+};
+
+__attribute__((target("avx2"))) inline Curve4 curve4(__m256d h0, __m256d h1, __m256d h2,
+                                                     __m256d h3) {
+  const __m256d fifth = _mm256_set1_pd(0.2), three = _mm256_set1_pd(3);
+  const __m256d z1 = _mm256_add_pd(h1, _mm256_mul_pd(_mm256_sub_pd(h2, h0), fifth));
+  const __m256d z2 = _mm256_add_pd(h2, _mm256_mul_pd(_mm256_sub_pd(h1, h3), fifth));
+  Curve4 c;
+  c.z0 = h1, c.z3 = h2;
+  c.cy = _mm256_mul_pd(three, _mm256_sub_pd(z1, c.z0));
+  c.by = _mm256_sub_pd(_mm256_mul_pd(three, _mm256_sub_pd(z2, z1)), c.cy);
+  c.ay = _mm256_sub_pd(_mm256_sub_pd(_mm256_sub_pd(c.z3, c.z0), c.cy), c.by);
+  return c;
+}
+
+__attribute__((target("avx2"))) inline __m256d curveAt4(const Curve4& c, __m256d u) {
+  return _mm256_add_pd(
+      _mm256_mul_pd(
+          _mm256_add_pd(_mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(c.ay, u), c.by), u), c.cy), u),
+      c.z0);
+}
+
+// rowSlopes' slopes (as tangents) of the points i..i + 3 of consecutive
+// cells c..c + 3 (their first node column k0 in the rows of nodes), by the
+// rows of points down: false, having written nothing, where any of the
+// four cannot be answered so (a node not given, a cell of heights all 0, a
+// height that is the mark of no data), for the plain form to take them.
+__attribute__((target("avx2"))) bool
+rowSlopes4(const double* fields, size_t nu, int32_t i, const double* const (&nodes)[4], int64_t k0,
+           int32_t nv, const double* downU, const double* downP, const double* downW,
+           const double* downD, const uint8_t* downStill, const uint8_t* downOk, double* z,
+           double* slope, uint8_t* done, size_t stride) {
+#define KV_ROW_FIELD(f) _mm256_loadu_pd(fields + size_t(f) * nu + size_t(i))
+  __m256d h[4][4]; // h[row][column] of the four cells, column 0 the cell's west neighbour
+  __m256d nan = _mm256_setzero_pd(), nonzero = _mm256_setzero_pd();
+  const __m256d zero = _mm256_setzero_pd();
+  for (int32_t r = 0; r < 4; ++r)
+    for (int32_t q = 0; q < 4; ++q) {
+      if ((r == 0 || r == 3) && (q == 0 || q == 3)) {
+        h[r][q] = zero; // a corner: not one of the twelve
+        continue;
+      }
+      h[r][q] = _mm256_loadu_pd(nodes[r] + k0 + q);
+      nan = _mm256_or_pd(nan, _mm256_cmp_pd(h[r][q], h[r][q], _CMP_UNORD_Q));
+      nonzero = _mm256_or_pd(nonzero, _mm256_cmp_pd(h[r][q], zero, _CMP_NEQ_UQ));
+    }
+  if (_mm256_movemask_pd(nan) != 0 || _mm256_movemask_pd(nonzero) != 0xF) return false;
+  const Curve4 bottom = curve4(h[1][0], h[1][1], h[1][2], h[1][3]);
+  const Curve4 top = curve4(h[2][0], h[2][1], h[2][2], h[2][3]);
+  const Curve4 left = curve4(h[0][1], h[1][1], h[2][1], h[3][1]);
+  const Curve4 right = curve4(h[0][2], h[1][2], h[2][2], h[3][2]);
+  // the points' readings across: probe 1 is probe 0 where the point is
+  __m256d az[4], at1[4], au[4];
+  const __m256d aStill = _mm256_cmp_pd(KV_ROW_FIELD(kRowStill), zero, _CMP_NEQ_OQ);
+  for (int32_t k = 0; k < 4; ++k) {
+    const __m256d p = KV_ROW_FIELD(kRowP + k);
+    az[k] = curveAt4(bottom, p);
+    at1[k] = _mm256_sub_pd(curveAt4(top, p), az[k]);
+    au[k] = KV_ROW_FIELD(kRowU + k);
+  }
+  const __m256d aw1 = KV_ROW_FIELD(kRowW), aw2 = KV_ROW_FIELD(kRowW + 1),
+                aw3 = KV_ROW_FIELD(kRowW + 2);
+  const __m256d ad0 = KV_ROW_FIELD(kRowD), ad1 = KV_ROW_FIELD(kRowD + 1),
+                ad2 = KV_ROW_FIELD(kRowD + 2);
+#undef KV_ROW_FIELD
+  const __m256d noData = _mm256_set1_pd(-999);
+  const __m256d sign = _mm256_set1_pd(-0.0);
+  alignas(32) double zs[64][4], ss[64][4];
+  const int32_t rows = std::min(nv, 64);
+  for (int32_t j = 0; j < rows; ++j) {
+    if (!downOk[j]) continue;
+    const double* wu = downU + 4 * size_t(j);
+    const double* wp = downP + 4 * size_t(j);
+    const double* ww = downW + 4 * size_t(j); // probes 0 to 3
+    const double* wd = downD + 3 * size_t(j);
+    __m256d wz[4], wt1[4];
+    for (int32_t k = 0; k < 4; ++k) {
+      const __m256d u = _mm256_set1_pd(wu[k]), p = _mm256_set1_pd(wp[k]);
+      const __m256d sl = _mm256_add_pd(left.z0, _mm256_mul_pd(u, _mm256_sub_pd(left.z3, left.z0)));
+      const __m256d sr =
+          _mm256_add_pd(right.z0, _mm256_mul_pd(u, _mm256_sub_pd(right.z3, right.z0)));
+      wz[k] = _mm256_sub_pd(curveAt4(left, p), sl);
+      wt1[k] = _mm256_sub_pd(_mm256_sub_pd(curveAt4(right, p), sr), wz[k]);
+    }
+    // patch(), term for term, at each probe
+    __m256d at[4];
+    for (int32_t k = 0; k < 4; ++k)
+      at[k] = _mm256_add_pd(
+          _mm256_add_pd(_mm256_add_pd(az[k], _mm256_mul_pd(_mm256_set1_pd(wu[k]), at1[k])), wz[k]),
+          _mm256_mul_pd(au[k], wt1[k]));
+    const __m256d zAt = at[0];
+    if (_mm256_movemask_pd(_mm256_cmp_pd(zAt, noData, _CMP_EQ_OQ)) != 0) return false;
+    const __m256d both = downStill[j] ? aStill : zero;
+    const __m256d za = _mm256_blendv_pd(at[1], zAt, both);
+    const __m256d zb = at[2], zc = at[3];
+    const __m256d pa =
+        _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(ww[1]), _mm256_sub_pd(zb, zc)),
+                                    _mm256_mul_pd(_mm256_set1_pd(ww[2]), _mm256_sub_pd(zc, za))),
+                      _mm256_mul_pd(_mm256_set1_pd(ww[3]), _mm256_sub_pd(za, zb)));
+    const __m256d pb = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(za, ad0), _mm256_mul_pd(zb, ad1)),
+                                     _mm256_mul_pd(zc, ad2));
+    const __m256d pc = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(aw1, _mm256_set1_pd(wd[0])),
+                                                   _mm256_mul_pd(aw2, _mm256_set1_pd(wd[1]))),
+                                     _mm256_mul_pd(aw3, _mm256_set1_pd(wd[2])));
+    const __m256d hh = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(pa, pa), _mm256_mul_pd(pb, pb)));
+    const __m256d t = _mm256_div_pd(hh, _mm256_andnot_pd(sign, pc));
+    _mm256_store_pd(zs[j], zAt);
+    _mm256_store_pd(ss[j], _mm256_blendv_pd(t, zero, _mm256_cmp_pd(hh, zero, _CMP_EQ_OQ)));
+  }
+  for (int32_t j = 0; j < rows; ++j) {
+    if (!downOk[j]) continue;
+    const size_t o = size_t(j) * stride + size_t(i);
+    std::copy_n(zs[j], 4, z + o);
+    std::copy_n(ss[j], 4, slope + o);
+    std::fill_n(done + o, 4, uint8_t(1));
+  }
+  return true;
+}
+#endif
+
+} // namespace
+
+size_t TgridGeom3::rowSlopes(const double* us, int32_t nu, const double* vs, int32_t nv,
+                             int32_t row, const double* const (&nodes)[4], int32_t nodeC0,
+                             int32_t nodeCols, double cellsize, double* z, double* slope,
+                             uint8_t* done, size_t stride, bool tangent) {
+  if (nu < 1 || nv < 1) return 0;
+  constexpr double d = 0.0001;
+  // The edges' shaping, as enter gives every edge: their step positions
+  // are those of any edge so shaped.
+  TgridEdge shape;
+  shape.f = 0.4;
+  shape.init(fsteps, 0, 0, 0, 0);
+  auto same = [](const double* at, int32_t n, const std::vector<double>& from) {
+    return from.size() == size_t(n) && std::equal(at, at + n, from.begin(), [](double a, double b) {
+             return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+           });
+  };
+  // A line's probes as cellSlopes places them, with their curve parameters.
+  auto place = [&](TprobeLine& a, double at, int32_t cell, double step2, double step3,
+                   double* param) {
+    a.ok = geom3dProbes(at, cell, step2, step3, a.at);
+    if (!a.ok) return;
+    a.still = a.at[1] == at;
+    for (int k = 0; k < 4; ++k) {
+      a.u[k] = a.at[k] - cell;
+      a.step[k] = shape.findU(a.u[k]);
+      param[k] = a.step[k] / shape.fsteps;
+      a.w[k] = a.at[k] * cellsize;
+    }
+    a.d[0] = a.w[2] - a.w[3], a.d[1] = a.w[3] - a.w[1], a.d[2] = a.w[1] - a.w[2];
+  };
+  TprobeLines& across = frowAcross;
+  if (!(across.steps == shape.fsteps && across.f == cellsize && same(us, nu, across.from))) {
+    across.steps = shape.fsteps, across.f = cellsize;
+    across.from.assign(us, us + nu);
+    across.lines.assign(size_t(nu), TprobeLine{});
+    frowCells.assign(size_t(nu), INT32_MIN);
+    frowParams.assign(4 * size_t(nu), 0);
+    frowFields.assign(kRowFields * size_t(nu), 0);
+    for (int32_t i = 0; i < nu; ++i) {
+      if (!(std::fabs(us[i]) < 2e9)) continue;
+      const int32_t c = int32_t(us[i]); // truncated toward zero
+      frowCells[size_t(i)] = c;
+      TprobeLine& a = across.lines[size_t(i)];
+      const double* p = frowParams.data() + 4 * size_t(i);
+      place(a, us[i], c, d / 4, d, frowParams.data() + 4 * size_t(i));
+      auto field = [&](int32_t f) -> double& {
+        return frowFields[size_t(f) * size_t(nu) + size_t(i)];
+      };
+      for (int k = 0; k < 4; ++k) field(kRowP + k) = p[k], field(kRowU + k) = a.u[k];
+      for (int k = 0; k < 3; ++k) field(kRowW + k) = a.w[k + 1], field(kRowD + k) = a.d[k];
+      field(kRowStill) = a.still ? 1 : 0;
+      field(kRowOk) = a.ok ? 1 : 0;
+    }
+  }
+  TprobeLines& down = frowDown;
+  if (!(down.steps == shape.fsteps && down.f == cellsize && down.cell == row &&
+        same(vs, nv, down.from))) {
+    down.steps = shape.fsteps, down.f = cellsize, down.cell = row;
+    down.from.assign(vs, vs + nv);
+    down.lines.assign(size_t(nv), TprobeLine{});
+    frowDownParams.assign(4 * size_t(nv), 0);
+    for (int32_t j = 0; j < nv; ++j)
+      place(down.lines[size_t(j)], vs[j], row, d, d / 2, frowDownParams.data() + 4 * size_t(j));
+  }
+  // An edge through h1 and h2 shaped by h0 and h3, as enter and
+  // TgridEdge::init shape it: its height at curve parameter u as BezierPt
+  // gives it, and its chord's ends.
+  struct Curve {
+    double z0, z3, cy, by, ay;
+    Curve(double h0, double h1, double h2, double h3) {
+      const double z1 = h1 + (h2 - h0) * 0.2, z2 = h2 + (h1 - h3) * 0.2;
+      z0 = h1, z3 = h2;
+      cy = 3 * (z1 - z0);
+      by = 3 * (z2 - z1) - cy;
+      ay = z3 - z0 - cy - by;
+    }
+    double at(double u) const { return ((ay * u + by) * u + cy) * u + z0; }
+  };
+  size_t answered = 0;
+  double wz[4], wt1[4], az[4], at1[4];
+#if defined(__x86_64__)
+  // The lines down as the four-at-a-time form reads them.
+  const bool four = tangent && nv <= 64 && vec4Avx2();
+  double downU[4 * 64], downW[4 * 64], downD[3 * 64];
+  uint8_t downStill[64], downOk[64];
+  int32_t rowsOk = 0;
+  if (four)
+    for (int32_t j = 0; j < nv; ++j) {
+      const TprobeLine& w = down.lines[size_t(j)];
+      std::copy_n(w.u, 4, downU + 4 * j);
+      std::copy_n(w.w, 4, downW + 4 * j);
+      std::copy_n(w.d, 3, downD + 3 * j);
+      downStill[j] = w.still, downOk[j] = w.ok;
+      rowsOk += w.ok;
+    }
+#endif
+  for (int32_t i0 = 0, i1 = 0; i0 < nu; i0 = i1) {
+    const int32_t c = frowCells[size_t(i0)];
+    for (i1 = i0 + 1; i1 < nu && frowCells[size_t(i1)] == c;) ++i1;
+    if (c == INT32_MIN) continue;
+    const int64_t k0 = int64_t(c) - 1 - nodeC0;
+    if (k0 < 0 || k0 + 4 > nodeCols) continue;
+#if defined(__x86_64__)
+    // Four points alone in four cells side by side, at once.
+    if (four && i1 == i0 + 1 && i0 + 4 <= nu && k0 + 7 <= nodeCols && c <= INT32_MAX - 3) {
+      bool group = i0 + 4 == nu || frowCells[size_t(i0) + 4] != c + 3;
+      for (int32_t l = 0; l < 4 && group; ++l)
+        group = frowCells[size_t(i0 + l)] == c + l && across.lines[size_t(i0 + l)].ok &&
+                !done[size_t(i0 + l)];
+      if (group &&
+          rowSlopes4(frowFields.data(), size_t(nu), i0, nodes, k0, nv, downU, frowDownParams.data(),
+                     downW, downD, downStill, downOk, z, slope, done, stride)) {
+        answered += 4 * size_t(rowsOk);
+        i1 = i0 + 4;
+        continue;
+      }
+    }
+#endif
+    const double* n0 = nodes[0] + k0;
+    const double* n1 = nodes[1] + k0;
+    const double* n2 = nodes[2] + k0;
+    const double* n3 = nodes[3] + k0;
+    // the twelve nodes enter fetches
+    const double twelve[12] = {n0[1], n0[2], n1[0], n1[1], n1[2], n1[3],
+                               n2[0], n2[1], n2[2], n2[3], n3[1], n3[2]};
+    bool given = true, allZero = true;
+    for (const double h : twelve) {
+      given = given && !std::isnan(h);
+      allZero = allZero && h == 0;
+    }
+    if (!given) continue;
+    if (allZero) {
+      for (int32_t j = 0; j < nv; ++j) {
+        const size_t o = size_t(j) * stride;
+        for (int32_t i = i0; i < i1; ++i) {
+          z[o + size_t(i)] = 0, slope[o + size_t(i)] = 0;
+          if (!done[o + size_t(i)]) ++answered;
+          done[o + size_t(i)] = 1;
+        }
+      }
+      continue;
+    }
+    const Curve bottom(n1[0], n1[1], n1[2], n1[3]), top(n2[0], n2[1], n2[2], n2[3]);
+    const Curve left(n0[1], n1[1], n2[1], n3[1]), right(n0[2], n1[2], n2[2], n3[2]);
+    for (int32_t j = 0; j < nv; ++j) {
+      const TprobeLine& w = down.lines[size_t(j)];
+      if (!w.ok) continue;
+      const double* pw = frowDownParams.data() + 4 * size_t(j);
+      // (a probe that is the point itself has the point's readings)
+      for (int k = 0; k < 4; ++k) {
+        if (k == 1 && w.still) {
+          wz[1] = wz[0], wt1[1] = wt1[0];
+          continue;
+        }
+        const double u = w.u[k];
+        const double sl = left.z0 + u * (left.z3 - left.z0),
+                     sr = right.z0 + u * (right.z3 - right.z0);
+        wz[k] = left.at(pw[k]) - sl;
+        wt1[k] = (right.at(pw[k]) - sr) - wz[k];
+      }
+      const size_t o = size_t(j) * stride;
+      for (int32_t i = i0; i < i1; ++i) {
+        const TprobeLine& a = across.lines[size_t(i)];
+        if (!a.ok) continue;
+        const double* pa_ = frowParams.data() + 4 * size_t(i);
+        for (int k = 0; k < 4; ++k) {
+          if (k == 1 && a.still) {
+            az[1] = az[0], at1[1] = at1[0];
+            continue;
+          }
+          az[k] = bottom.at(pa_[k]);
+          at1[k] = top.at(pa_[k]) - az[k];
+        }
+        // patch(), term for term
+        auto at = [&](int k) { return az[k] + w.u[k] * at1[k] + wz[k] + a.u[k] * wt1[k]; };
+        const double zAt = at(0);
+        if (zAt == -999) continue; // the mark of no data: getZ's caller decides
+        const double za = a.still && w.still ? zAt : at(1);
+        const double zb = at(2), zc = at(3);
+        const double pa = w.w[1] * (zb - zc) + w.w[2] * (zc - za) + w.w[3] * (za - zb);
+        const double pb = za * a.d[0] + zb * a.d[1] + zc * a.d[2];
+        const double pc = a.w[1] * w.d[0] + a.w[2] * w.d[1] + a.w[3] * w.d[2];
+        z[o + size_t(i)] = zAt;
+        if (tangent) {
+          const double h = std::sqrt(pa * pa + pb * pb);
+          slope[o + size_t(i)] = h == 0 ? 0 : h / std::fabs(pc);
+        } else {
+          slope[o + size_t(i)] = TplaneMin::slopeOf(pa, pb, pc);
+        }
+        if (!done[o + size_t(i)]) ++answered;
+        done[o + size_t(i)] = 1;
+      }
     }
   }
   return answered;

@@ -111,6 +111,21 @@ private:
   uint32_t fkeptColumns = 8;
   const Tkept* fcurKept = nullptr; // the current cell's, with fixedNodes
   double want(int32_t c, int32_t r);
+  // A smoothed place's parts for four at a time: its kept cell's four curves
+  // down at the place, its place across, whether the cell's corners are 0,
+  // and the two diamonds' nodes and places, as getCurvedZ finds them.
+  struct TsmoothPlace {
+    double down[4];
+    double fx;
+    bool zero;
+    double d2[4][4], d3[4][4];
+    double s2, t2, s3, t3;
+  };
+  void smoothPlace(double colf, double rowf, TsmoothPlace& p);
+#if defined(__x86_64__)
+  // curvedRun's smoothed heights of four places at a time: getCurvedZ's.
+  void smoothHeights4(const double* colf, const double* rowf, double* z);
+#endif
   // The heights and plane normals (a, b, c) of m places (at most
   // kPlaneBatch) for curvedRun's slopes, of fixedNodes without smoothing.
   static constexpr int32_t kPlaneBatch = 64;
@@ -197,6 +212,19 @@ public:
   // the number of points done.
   size_t cellSlopes(const double* us, int32_t nu, const double* vs, int32_t nv, double cellsize,
                     double* z, double* slope, uint8_t* done, size_t stride, bool tangent = false);
+  // cellSlopes of the points (us[i], vs[j]) of a row of cells at once, every
+  // vs in cell row `row`, each point's value to the bit that of init and
+  // cellSlopes, the cells' nodes given in rows: nodes[k][c - nodeC0] is node
+  // (c, row - 1 + k) for c from nodeC0 below nodeC0 + nodeCols, NaN where the
+  // node is to be asked of the supplier (no height, not at hand). A cell
+  // whose twelve nodes are not all given, and every point cellSlopes would
+  // leave, is left (done 0: done is only ever set). The probes' places of a
+  // row of points are kept for the next row of cells. Gives the number of
+  // points done.
+  size_t rowSlopes(const double* us, int32_t nu, const double* vs, int32_t nv, int32_t row,
+                   const double* const (&nodes)[4], int32_t nodeC0, int32_t nodeCols,
+                   double cellsize, double* z, double* slope, uint8_t* done, size_t stride,
+                   bool tangent);
 
   double gz[4][4] = {};
   std::unique_ptr<TplaneMin> pl;
@@ -254,6 +282,15 @@ private:
   };
   static constexpr uint32_t kProbeSlots = 128;
   std::unique_ptr<TprobeLines[]> fprobeSlots; // across, then down
+  // rowSlopes' probe lines: of the last row of points across (by point),
+  // and of the current row's points down.
+  TprobeLines frowAcross, frowDown;
+  std::vector<int32_t> frowCells; // each point's cell column across
+  // the probes' curve parameters (step over steps), four a point
+  std::vector<double> frowParams, frowDownParams;
+  // the across lines' terms field by field (kRowFields of them, nu each),
+  // for four points at a time
+  std::vector<double> frowFields;
 };
 
 // The Catmull-Rom value between z1 (u 0) and z2 (u 1).

@@ -252,6 +252,7 @@ void TterLiteSet::viewNodes(double bx1, double by1, double bx2, double by2) {
   n.at.clear();
   n.v.clear();
   n.lastTile = -1;
+  frowsOf = INT32_MIN;
   // The nodes the surface reads for any point of the box: those of its
   // cells and two beyond on every side (three, for the cell a place on a
   // node's line falls to).
@@ -507,16 +508,92 @@ size_t TterLiteSet::slopes(const double* xs, int32_t nx, const double* ys, int32
     for (int32_t other = 0; ok && to < n && cellOf(v[to], other) && other == cell;) ++to;
     return to;
   };
+  // The cells' nodes from the view's, four rows at a time (NaN for a node
+  // the surface asks of its supplier), for the row of cells at once.
+  int32_t ca = INT32_MAX, cb = INT32_MIN;
+  for (const double u : us) {
+    int32_t c = 0;
+    if (cellOf(u, c)) ca = std::min(ca, c), cb = std::max(cb, c);
+  }
+  const TviewNodes& held = fnodes;
+  const bool rowsAtOnce = held.cols > 0 && ca <= cb && int64_t(cb) - ca < (1 << 20);
+  const int32_t nodeC0 = rowsAtOnce ? ca - 1 : 0, nodeCols = rowsAtOnce ? cb - ca + 4 : 0;
+  std::vector<double>& nodeRows = fnodeRows;
+  // (the rows last read are kept: the next row of cells shares three)
+  auto readRows = [&](int32_t r) {
+    if (nodeRows.size() != 4 * size_t(nodeCols) || frowsC0 != nodeC0) frowsOf = INT32_MIN;
+    if (r == frowsOf) return;
+    nodeRows.resize(4 * size_t(nodeCols));
+    frowsC0 = nodeC0;
+    // new row k is the kept row k + shift
+    const int64_t shift = frowsOf == INT32_MIN ? 4 : int64_t(r) - frowsOf;
+    auto readRow = [&](int32_t k) {
+      double* out = nodeRows.data() + size_t(k) * size_t(nodeCols);
+      const int64_t kept = k + shift;
+      if (kept >= 0 && kept < 4) {
+        std::copy_n(nodeRows.data() + size_t(kept) * size_t(nodeCols), size_t(nodeCols), out);
+        return;
+      }
+      std::fill_n(out, size_t(nodeCols), NAN);
+      const int32_t br = r - 1 + k - held.r0;
+      if (uint32_t(br) >= uint32_t(held.rows)) return;
+      for (int32_t i = 0; i < nodeCols;) {
+        const int32_t bc = nodeC0 + i - held.c0;
+        if (uint32_t(bc) >= uint32_t(held.cols)) {
+          ++i;
+          continue;
+        }
+        const int32_t* stretch = viewStretch(br, bc / TviewNodes::kWidth);
+        const int32_t from = bc % TviewNodes::kWidth;
+        const int32_t n = std::min({TviewNodes::kWidth - from, nodeCols - i, held.cols - bc});
+        for (int32_t q = 0; q < n; ++q) {
+          const int32_t h = stretch[from + q];
+          const double zq = h / 1000.0;
+          if (h != TviewNodes::kUnheld && zq != kTerNoData) out[i + q] = zq;
+        }
+        i += n;
+      }
+    };
+    // in the order that reads each kept row before it is written over
+    if (shift > 0)
+      for (int32_t k = 0; k < 4; ++k) readRow(k);
+    else
+      for (int32_t k = 3; k >= 0; --k) readRow(k);
+    frowsOf = r;
+  };
   for (int32_t j0 = 0, j1 = 0; j0 < ny; j0 = j1) {
     int32_t r = 0;
     bool rowOk = false;
     j1 = runEnd(vs.data(), j0, ny, r, rowOk);
     if (!rowOk) continue;
+    const size_t row0 = size_t(j0) * size_t(nx);
+    if (rowsAtOnce) {
+      readRows(r);
+      const double* const rows4[4] = {nodeRows.data(), nodeRows.data() + nodeCols,
+                                      nodeRows.data() + 2 * size_t(nodeCols),
+                                      nodeRows.data() + 3 * size_t(nodeCols)};
+      const size_t got =
+          gg->rowSlopes(us.data(), nx, vs.data() + j0, j1 - j0, r, rows4, nodeC0, nodeCols,
+                        cellsize, z + row0, slope + row0, done + row0, size_t(nx), tangent);
+      answered += got;
+      if (got == size_t(nx) * size_t(j1 - j0)) continue; // every point of the row of cells
+    }
     for (int32_t i0 = 0, i1 = 0; i0 < nx; i0 = i1) {
       int32_t c = 0;
       bool colOk = false;
       i1 = runEnd(us.data(), i0, nx, c, colOk);
       if (!colOk) continue;
+      if (rowsAtOnce) {
+        // what the row of cells answered needs no cell of its own
+        bool all = true;
+        for (int32_t j = j0; j < j1 && all; ++j)
+          for (int32_t i = i0; i < i1 && all; ++i) all = done[size_t(j) * size_t(nx) + size_t(i)];
+        if (all) continue;
+        for (int32_t j = j0; j < j1; ++j)
+          for (int32_t i = i0; i < i1; ++i)
+            if (done[size_t(j) * size_t(nx) + size_t(i)])
+              done[size_t(j) * size_t(nx) + size_t(i)] = 0, --answered;
+      }
       // as getZ enters a cell
       if (fsurfDirty || c != gg->lastCol || r != gg->lastRow) {
         fsurfComplete = true;

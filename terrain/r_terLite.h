@@ -162,7 +162,10 @@ private:
   bool fsurfComplete = true; // the twelve nodes of the surface's current cell
   bool fsurfDirty = true;    // the surface fetches its nodes again
   double pa = 0, pb = 0, pc = 0;
-  std::vector<double> fus, fvs; // slopes' points in cells
+  std::vector<double> fus, fvs;  // slopes' points in cells
+  std::vector<double> fnodeRows; // slopes' four rows of nodes
+  int32_t frowsOf = INT32_MIN;   // their row of cells (none: INT32_MIN)
+  int32_t frowsC0 = 0;           // and their first column
 };
 
 // The altitude colour ramp, stored in the "colours" table.

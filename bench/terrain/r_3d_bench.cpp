@@ -20,6 +20,7 @@
 #include <gdal_alg.h>
 #include <ogr_api.h>
 
+#include "bench/terrain/terBench.h"
 #include "terrain/r_3d.h"
 
 using namespace korvane;
@@ -205,6 +206,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: r_3d_bench <scratch folder> [runs] [size]\n");
     return 2;
   }
+  kvterbench::programEnvironment();
+
   const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   const int n = argc > 3 ? std::max(16, std::atoi(argv[3])) : 4000;
   const std::string only = argc > 4 ? argv[4] : "";

@@ -18,6 +18,7 @@
 #include <gdal.h>
 #include <gdal_utils.h>
 
+#include "bench/terrain/terBench.h"
 #include "graphics/r_ColourBase.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
@@ -51,6 +52,7 @@ double renderBenchHeight(int n, int c, int r) {
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const int n = argc > 2 ? std::max(16, std::atoi(argv[2])) : 4000;
+  kvterbench::programEnvironment();
   Tgrid g{uint32_t(n), uint32_t(n), 0, 0, 1};
   std::vector<double> rows(size_t(n) * n);
   for (int r = 0; r < n; r++)

@@ -53,7 +53,7 @@ double slopeBenchHeight(double x, double y) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-  createOs();
+  kvterbench::programEnvironment();
   GDALAllRegister();
   GDALDriverH mem = GDALGetDriverByName("MEM");
   const int W = 1000, H = 1000;

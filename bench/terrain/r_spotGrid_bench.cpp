@@ -21,6 +21,7 @@
 #include <gdal.h>
 #include <gdal_alg.h>
 
+#include "bench/terrain/terBench.h"
 #include "foundation/r_base.h"
 #include "platform/core/pl_file.h"
 #include "terrain/r_3d.h"
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: r_spotGrid_bench <scratch folder> [runs] [points]\n");
     return 2;
   }
-  createOs();
+  kvterbench::programEnvironment();
   GDALAllRegister();
   std::string dir = argv[1];
   if (dir.back() != '/') dir += '/';

@@ -15,11 +15,13 @@
 // Then the pair is timed in alternating runs and the medians and their
 // ratio (ours / GDAL) are printed.
 //
-// Ours draws its rows in bands on the cores the process may use (GDAL's
-// hillshade runs on one): `taskset -c 3 r_terShade_bench ...` gives the
-// figure on one core.
+// It runs in the environment the program's start-up makes. Ours draws its
+// rows in bands on the cores the process may use (GDAL's hillshade runs on
+// one): each round times ours and GDAL's with the process pinned to one
+// core, then ours on every core it may use, and both figures are printed.
 //
-//   r_terShade_bench [runs, default 5] [size, default 4000]
+//   r_terShade_bench [runs, default 5] [size, default 4000] [the one core, default the first
+//                    usable]
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -44,7 +46,9 @@ using namespace korvane;
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const int n = argc > 2 ? std::max(64, std::atoi(argv[2])) : 4000;
-  createOs();
+  const int pinTo = argc > 3 ? std::atoi(argv[3]) : -1;
+  kvterbench::Pinning pinning;
+  kvterbench::programEnvironment();
   GDALAllRegister();
   const double mp = 10, left = 200000, top = 200000 + n * mp;
   const std::string terFile =
@@ -147,19 +151,28 @@ int main(int argc, char** argv) {
               n, n, off, samples, worst);
 
   // ---- timing, alternating ----
-  std::vector<double> a, b;
+  std::vector<double> a, b, c;
+  const int cpu = pinning.one(pinTo);
   for (int r = 0; r < runs; ++r) {
+    pinning.one(cpu);
     auto t0 = kvterbench::Clock::now();
     ours();
     a.push_back(kvterbench::ms(t0));
     t0 = kvterbench::Clock::now();
     GDALClose(theirs("hillshade"));
     b.push_back(kvterbench::ms(t0));
+    pinning.all();
+    t0 = kvterbench::Clock::now();
+    ours();
+    c.push_back(kvterbench::ms(t0));
   }
-  const double ma = kvterbench::median(a), mb = kvterbench::median(b);
-  std::printf("%d x %d: terrain layer's shading %.1f ms, GDALDEMProcessing hillshade %.1f ms, "
-              "ratio %.3f (medians of %d)\n",
+  const double ma = kvterbench::median(a), mb = kvterbench::median(b), mc = kvterbench::median(c);
+  std::printf("%d x %d, one core: terrain layer's shading %.1f ms, GDALDEMProcessing hillshade "
+              "%.1f ms, ratio %.3f (medians of %d)\n",
               n, n, ma, mb, ma / mb, runs);
+  std::printf("%d x %d on %d cores: terrain layer's shading %.1f ms (%.2f x one core's); "
+              "GDALDEMProcessing runs on one\n",
+              n, n, pinning.cores(), mc, ma / mc);
   GDALDEMProcessingOptionsFree(opts);
   GDALClose(src);
   std::filesystem::remove(terFile);

@@ -252,6 +252,66 @@ TEST(TerLite, SlopesOfACellsPointsAreThoseOfEachPointAlone) {
   EXPECT_GT(asked, 10000);
 }
 
+// A view's rows of points across many cells (as the hill shading asks them
+// a stretch at a time) answer as each point alone, to the bit, the slopes
+// and their tangents alike: a point a cell side by side (on the nodes and
+// off them), every other cell, several a cell, and cells whose nodes
+// include the one without data.
+TEST(TerLite, SlopesOfARowOfCellsAreThoseOfEachPointAlone) {
+  createOs();
+  TER_LITE_FIXTURE(f);
+  TterLite2 together(f.db), alone(f.db);
+  ASSERT_TRUE(together.StartView(319900, 669900, 322100, 672100));
+  ASSERT_TRUE(alone.StartView(319900, 669900, 322100, 672100));
+  struct Case {
+    double x0, pitch;
+    int32_t n;
+    double y0, down;
+    int32_t rows;
+  } cases[] = {
+      {320600, 10, 37, 670800, 10, 9},             // on the nodes, a cell each
+      {320601.3, 10, 38, 670808.7, 10, 7},         // off them
+      {320603.1, 20, 19, 670702.2, 20, 5},         // every other cell
+      {320640.2, 3.3, 61, 670909.1, 3.3, 6},       // several a cell
+      {320900.5, 10, 9, 671025.5, 10, 6},          // nodes without data among the twelve
+      {320509.99995, 10, 40, 670599.99995, 10, 3}, // probes moved back into their cells
+  };
+  int32_t asked = 0, differ = 0;
+  for (const Case& k : cases)
+    for (const bool tangent : {false, true}) {
+      std::vector<double> xs, ys;
+      for (int32_t i = 0; i < k.n; ++i) xs.push_back(k.x0 + i * k.pitch);
+      for (int32_t j = 0; j < k.rows; ++j) ys.push_back(k.y0 + (k.rows - 1 - j) * k.down);
+      // a row of cells at a time, as the shading asks
+      for (size_t j = 0; j < ys.size(); ++j) {
+        std::vector<double> z(xs.size()), slope(xs.size());
+        std::vector<uint8_t> ok(xs.size());
+        ASSERT_TRUE(together.ViewSlopes(xs.data(), int32_t(xs.size()), &ys[j], 1, z.data(),
+                                        slope.data(), ok.data(), tangent))
+            << k.x0 << " " << ys[j];
+        for (size_t i = 0; i < xs.size(); ++i) {
+          double z1 = 0, s1 = 0;
+          uint8_t ok1 = 0;
+          ASSERT_TRUE(alone.ViewSlopes(&xs[i], 1, &ys[j], 1, &z1, &s1, &ok1, tangent));
+          ++asked;
+          if (ok[i] != ok1 ||
+              (ok1 && (std::bit_cast<uint64_t>(z[i]) != std::bit_cast<uint64_t>(z1) ||
+                       std::bit_cast<uint64_t>(slope[i]) != std::bit_cast<uint64_t>(s1))))
+            if (++differ < 10)
+              ADD_FAILURE() << xs[i] << " " << ys[j] << " tangent " << tangent << ": together "
+                            << int(ok[i]) << " " << z[i] << " " << slope[i] << "; alone "
+                            << int(ok1) << " " << z1 << " " << s1;
+          // and alone without the batch, where the slope is not a tangent
+          double z2 = 0, s2 = 0;
+          if (!tangent && ok1 && alone.ViewSlope(xs[i], ys[j], z2, s2) &&
+              std::bit_cast<uint64_t>(s2) != std::bit_cast<uint64_t>(s1) && ++differ < 10)
+            ADD_FAILURE() << xs[i] << " " << ys[j] << ": ViewSlope " << s2 << ", one point " << s1;
+        }
+      }
+    }
+  EXPECT_EQ(differ, 0) << asked << " points";
+}
+
 TEST(TerLite, TilesBindPerViewAndHalfOpenBoxesBelongToTheNextTile) {
   createOs();
   TER_LITE_FIXTURE(f);
