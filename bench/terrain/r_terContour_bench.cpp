@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const std::string dir = (argc > 2 ? std::string(argv[2]) : "/tmp/kv-tercontour-bench") + "/";
   const int n = argc > 3 ? std::clamp(std::atoi(argv[3]), 16, 8000) : 4000;
-  createOs(); // the environment object every run of the program has, with its log
+  kvterbench::programEnvironment(); // the environment the program makes, with its log
   GDALAllRegister();
   std::filesystem::create_directories(dir);
   const double cs = 2.5, x0 = 400000, y0 = 100000, step = 10;
