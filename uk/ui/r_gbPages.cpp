@@ -11,6 +11,7 @@
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_messages.h"
+#include "foundation/r_os_files.h"
 #include "foundation/r_os_screen.h"
 #include "foundation/r_os_text.h"
 #include "platform/gdi/canvas.h"
@@ -277,7 +278,8 @@ void TgbPanel::open(int32_t id) {
     markRows();
     // Said in the section's status line, and the row now reads "set up".
     if (si)
-      si->setStatus(osText().wd("gb", "ZoomStack file set") + ": " + file + " - " +
+      si->setStatus(osText().wd("gb", "ZoomStack file set") + ": " +
+                    osFiles().ExtractFileName(file) + " - " +
                     osText().wd("gb", "add its layer with \"Add a UK basemap library layer\""));
     return;
   }
