@@ -2,7 +2,8 @@
 // added from the design menu land on the map beside the scale bar and the
 // north point rather than on them; text typed on the canvas with the text box
 // selected reaches the box; "Save project" on the menu takes "not saved" from
-// the title bar.
+// the title bar; without a printer the print section's "Change or edit
+// printer" says how to add one.
 #include <filesystem>
 #include <string>
 
@@ -36,6 +37,8 @@ title() {
   "$SHOT" "$wid" 1280x22+0+0 | convert ppm:- -colorspace Gray -threshold 92% -negate \
     -resize 300% png:- | tesseract - - --psm 7 2>/dev/null | tr '\n' ' '
 }
+# No print server answers: the machine has no printer.
+export CUPS_SERVER="$D/no-cups.sock"
 step start
 start "$D/work/p.geo"
 pagetab
@@ -61,6 +64,18 @@ click 240 82
 waitfor '! title | grep -qiE "not ?saved"'
 shot "$D/saved.png"
 cp "$D/work/p.geo" "$D/work/saved.geo"
+step the Print section without a printer
+click 100 658
+waitfor sidestill
+shot "$D/print.png"
+step Change or edit printer says how to add one
+click 59 181
+waitfor '[ $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l) -gt 1 ]'
+dlg=$(xdotool search --onlyvisible --pid "$pid" | grep -vx "$wid" | tail -1)
+rootgrab "$D/noprinter.png"
+tr -d '\r' < "$log" | grep -o 'No printer is set up.*' | head -1 > "$D/noprinter.txt"
+key Return
+waitfor '[ $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l) -le 1 ]'
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
@@ -99,6 +114,11 @@ for t in ("legend", "rtf"):
 rtf = [b for b in boxes.values() if b["type"] == "rtf"][0]
 print("typed", "Fen Walk" in bytes.fromhex(rtf["data"]).decode("latin-1"))
 )PY";
+  // Without a printer, "Change or edit printer" says how to add one.
+  EXPECT_EQ(
+      kvtest::readFile(dir + "noprinter.txt").rfind("No printer is set up: add a print queue", 0),
+      0u)
+      << kvtest::readFile(dir + "noprinter.txt");
   const kvtest::ToolResult box = kvtest::runTool({"python3", "-c", check, work + "saved.geo"});
   EXPECT_EQ(box.out, "legend inside meets none\nrtf inside meets none\ntyped True\n")
       << box.err << kvtest::readFile(work + "saved.geo");
