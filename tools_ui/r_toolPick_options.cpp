@@ -268,19 +268,13 @@ void TtoolPick::UpdateOptions() {
   default:
     break;
   }
-  // The panel is as tall as its options need, never less than its usual
-  // height; its owner lays the column out again when that changes.
+  // The options' bottom: the flow's, or a control's below it.
   for (int32_t i = 0; i < ControlCount(); ++i) {
     const Tcontrol* k = Controls(i);
     if (k != info && k->Visible() && k->Top() >= y0) y = std::max(y, k->Top() + k->Height());
   }
-  const int32_t want = std::max(osScreen().gp(300), y + osScreen().gp(4));
-  if (!fminimized && want != h) {
-    SetBounds(Left(), Top() + h - want, w, want);
-    if (onShow) onShow(this);
-  }
   placeTipBox(y);
-  InvalidateRect({0, y0 - 2, w, Height()});
+  InvalidateRect({0, y0 - 2, w, h});
   Invalidate();
   setproc("");
 }

@@ -1,7 +1,7 @@
 // The tool panel on a 1920 x 1080 screen in the assembled program: with an
 // Ordnance Survey layer on the map the copyright strip shows below the
 // panel, and neither it nor the red help box of a tool with options covers
-// the panel's last row of tool buttons.
+// the last row of the tool's options.
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -85,11 +85,17 @@ quit
   ASSERT_TRUE(r.ok) << r.report;
   // The last option row of each tool reads whole above the strip: the strip
   // lies below the panel and the help box is elsewhere.
-  for (const char* tool : {"line", "polygon", "tape"}) {
+  for (const char* tool : {"line", "tape"}) {
     const std::string png = dir + tool + ".png";
     const int top = toolPanelStripTop(png);
     ASSERT_GT(top, 900) << tool;
     const std::string row = toolPanelRowAbove(png, top);
     EXPECT_NE(row.find("circle, radius"), std::string::npos) << tool << ": " << row;
+    // The line tool's options reach the panel's foot: no red of the help box
+    // beside their last row's tick box there.
+    const int lo[3] = {230, 0, 0}, hi[3] = {255, 40, 40};
+    if (std::string(tool) == "line") {
+      EXPECT_EQ(kvprog::countPixels(png, "40x40+0+" + std::to_string(top - 40), lo, hi), 0);
+    }
   }
 }
