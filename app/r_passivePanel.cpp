@@ -224,11 +224,20 @@ void TlayerPanel::doPopulate(Tsidemenuitem* row) {
       const TStrings views = TgbWmts::viewNames();
       Tproject* p = proj();
       e->enabled = !views.empty() && p && p->layers && p->layers->epsgCode == 27700;
+      if (!e->enabled)
+        e->hint = osText().wd("project", views.empty()
+                                             ? "No GB tile services: their views are read from "
+                                               "wmts-gb.ini in the settings folder"
+                                             : "Offered in a project on the British National Grid");
       for (size_t i = 0; i < views.size() && i < 100; ++i)
         e->add(views[i], lp_gbView + int64_t(i))->topid = lp_rowLibrary;
       continue;
     }
     e->enabled = UKdataPresent && UKdataPresent(l.id);
+    // A greyed row says where its data is chosen.
+    if (!e->enabled)
+      e->hint = osText().wd("project", "Not set up yet: its data is chosen on the Resources tab, "
+                                       "in the section \"UK basemap library\"");
   }
 }
 

@@ -161,6 +161,9 @@ public:
   TbrushEdit* brushEdit = nullptr; // made on the first press of the brush sample; child
   TmicroStyle* fms = nullptr;      // not owned
   std::vector<TtoolEntry> list;    // tool buttons
+  // Places the red help box where it covers no option; the options end at
+  // contentBottom.
+  void placeTipBox(int32_t contentBottom);
   TRect tempbox{}, pixelBox{}, tipBox{}, undoRect{}, redoRect{}, brushRect{}, diaRect{},
       colourRect{}, minimBox{};
   std::vector<TRect> box;            // one per entry

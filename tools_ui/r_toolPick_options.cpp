@@ -268,9 +268,41 @@ void TtoolPick::UpdateOptions() {
   default:
     break;
   }
+  // The options' bottom: the flow's, or a control's below it.
+  for (int32_t i = 0; i < ControlCount(); ++i) {
+    const Tcontrol* k = Controls(i);
+    if (k != info && k->Visible() && k->Top() >= y0) y = std::max(y, k->Top() + k->Height());
+  }
+  placeTipBox(y);
   InvalidateRect({0, y0 - 2, w, h});
   Invalidate();
   setproc("");
+}
+
+void TtoolPick::placeTipBox(int32_t contentBottom) {
+  if (tipBox.right <= tipBox.left) return;
+  const int32_t w = Width(), h = Height(), s = osScreen().gp(20), m = osScreen().gp(4);
+  // The red help box covers no option: at the bottom left when the options
+  // end above it, else at the top right of the options.
+  const auto free = [&](const TRect& r) {
+    for (int32_t i = 0; i < ControlCount(); ++i) {
+      const Tcontrol* k = Controls(i);
+      if (k == info || !k->Visible()) continue;
+      const TRect b = k->BoundsRect();
+      if (b.left < r.right && r.left < b.right && b.top < r.bottom && r.top < b.bottom)
+        return false;
+    }
+    return true;
+  };
+  const TRect bottomLeft{m, h - m - s, m + s, h - m};
+  const TRect topRight{w - m - s, y0 + 2, w - m, y0 + 2 + s};
+  if (contentBottom <= bottomLeft.top && free(bottomLeft))
+    tipBox = bottomLeft;
+  else
+    tipBox = topRight;
+  log("tool help box " + std::to_string(tipBox.left) + " " + std::to_string(tipBox.top) + " " +
+      std::to_string(tipBox.right) + " " + std::to_string(tipBox.bottom) + " options end " +
+      std::to_string(contentBottom));
 }
 
 void TtoolPick::buildStylePicker(int32_t& y) {

@@ -197,7 +197,6 @@ void TtoolPick::paintAll(Tcanvas& c) {
 
   // Red help box.
   if (tipBox.right > tipBox.left) {
-    tipBox = {osScreen().gp(4), h - osScreen().gp(24), osScreen().gp(24), h - osScreen().gp(4)};
     c.Brush.Style = bsSolid;
     c.Brush.Color = clRed;
     c.FillRect({tipBox.left + 1, tipBox.top + 1, tipBox.right - 1, tipBox.bottom - 1});

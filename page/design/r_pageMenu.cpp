@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_messages.h"
 #include "foundation/r_object.h"
 #include "foundation/r_os_files.h"
+#include "foundation/r_os_numbers.h"
 #include "foundation/r_os_text.h"
 #include "graphics/r_view.h"
 #include "page/design/r_pageEdits.h"
@@ -45,6 +47,49 @@ std::string menuPick(Tsidemenu* menu, bool save, const std::string& group, int32
   const bool ok = save ? pick.Save(menu->screenx(), menu->screeny(), group, type)
                        : pick.Open(menu->screenx(), menu->screeny(), group, type);
   return ok ? pick.filename() : std::string();
+}
+
+// A box's place on the paper, in mm from its left and top edges.
+struct TpaperRect {
+  double left, top, width, height;
+  bool meets(const TpaperRect& o) const {
+    return left < o.left + o.width && o.left < left + width && top < o.top + o.height &&
+           o.top < top + height;
+  }
+  bool holds(const TpaperRect& o) const {
+    return o.left >= left && o.top >= top && o.left + o.width <= left + width &&
+           o.top + o.height <= top + height;
+  }
+};
+
+// The place nearest (left, top) where a box of `width` by `height` lies
+// inside `within` and meets none of `others` (edges may touch), tried on a
+// 5 mm grid from within's corner; false, left and top unchanged, when there
+// is none.
+bool freePlace(const TpaperRect& within, double width, double height,
+               const std::vector<TpaperRect>& others, double& left, double& top) {
+  const auto fits = [&](double l, double t) {
+    const TpaperRect r{l, t, width, height};
+    return within.holds(r) && std::none_of(others.begin(), others.end(),
+                                           [&](const TpaperRect& o) { return r.meets(o); });
+  };
+  if (fits(left, top)) return true;
+  constexpr double step = 5;
+  bool found = false;
+  double bestL = left, bestT = top, best = 0;
+  for (double t = within.top; t + height <= within.top + within.height; t += step)
+    for (double l = within.left; l + width <= within.left + within.width; l += step) {
+      const double d = (l - left) * (l - left) + (t - top) * (t - top);
+      if ((found && d >= best) || !fits(l, t)) continue;
+      found = true;
+      best = d;
+      bestL = l;
+      bestT = t;
+    }
+  if (!found) return false;
+  left = bestL;
+  top = bestT;
+  return true;
 }
 
 } // namespace
@@ -247,6 +292,30 @@ Tpageitem* TtemplatePanel::addBox(int32_t type) {
   box->topmm = std::round(root->fheight - (cy + h / 2));
   if (!positionOk(box->leftmm, root->fwidth)) box->leftmm = 10;
   if (!positionOk(box->topmm, root->fheight)) box->topmm = 10;
+  // The new box goes where it covers no other box when there is room: on
+  // the map box its centred place lies in, beside the boxes on that map;
+  // elsewhere on the paper, beside every box. Else at the view's centre.
+  std::vector<Tpageitem*> others;
+  for (Tpageitem* b : f->preorder(root, false))
+    if (b != root && b != box) others.push_back(b);
+  const auto paperRect = [root](Tpageitem* b) {
+    return TpaperRect{b->getx() - root->leftmm, root->fheight - b->gety() - root->topmm, b->fwidth,
+                      b->fheight};
+  };
+  const TpaperRect centred{box->leftmm, box->topmm, w, h};
+  TpaperRect within{0, 0, root->fwidth, root->fheight};
+  Tpageitem* onMap = nullptr;
+  for (Tpageitem* b : others)
+    if (b->ftype == t_map && paperRect(b).holds(centred)) {
+      onMap = b;
+      within = paperRect(b);
+    }
+  std::vector<TpaperRect> avoid;
+  for (Tpageitem* b : others)
+    if (b != onMap && !(onMap && b->ftype == t_map)) avoid.push_back(paperRect(b));
+  freePlace(within, w, h, avoid, box->leftmm, box->topmm);
+  log("page box placed " + osNumbers().DoubleToStrUK(box->leftmm, 1) + " " +
+      osNumbers().DoubleToStrUK(box->topmm, 1));
   if (f->projectView) {
     box->arrowx = f->projectView->centrex;
     box->arrowy = f->projectView->centrey;
@@ -398,12 +467,21 @@ void TtemplatePanel::command(int64_t row, int64_t id, const std::string& value) 
     if (asTemplate) {
       saveTemplate();
     } else if (fproject && !fproject->fname.empty()) {
-      fproject->saveAs(fproject->fname);
+      // A failed save leaves the changed mark as it was.
+      if (fproject->saveAs(fproject->fname))
+        clearChanged();
+      else
+        failed(osText().wd("page", "The project could not be saved") + ": " + fproject->fname,
+               fproject->err());
     } else if (fproject) {
       const std::string file = menuPick(sidemenu, true, "project", file_geo);
       if (!file.empty() && fproject->saveAs(file)) {
         pendingprojectname = file;
         if (onNewProject) onNewProject(this);
+        clearChanged();
+      } else if (!file.empty()) {
+        failed(osText().wd("page", "The project could not be saved") + ": " + file,
+               fproject->err());
       }
     }
     break;

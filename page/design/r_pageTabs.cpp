@@ -22,6 +22,7 @@
 #include "page/design/r_textPages.h"
 #include "page/model/r_furniture.h"
 #include "page/model/r_mapBox.h"
+#include "page/model/ui/r_richEdit.h"
 #include "page/model/ui/r_rtfEdit.h"
 #include "ui/controls/r_edit.h"
 #include "ui/controls/r_edit_combo.h"
@@ -346,6 +347,25 @@ void TtemplatePanel::doSnap() {
   tv->redraw(true);
   tv->Invalidate();
   changedWork();
+}
+
+void TtemplatePanel::typeIntoBox(Tpageitem* box, const std::string& text) {
+  Tfurniture* f = tv ? tv->f : nullptr;
+  if (!f || !box || box != f->selected() || box != fp) return;
+  if (box->ftype == t_rtf && box->rtfData) {
+    if (tabs->selectedTab() != rtfT) tabs->setSel(rtfT);
+    if (!rtfPage || rtfPage->box != box) return;
+    TrichEdit* edit = rtfPage->editor->rtfedit;
+    edit->SetFocus();
+    edit->setSel(edit->length(), edit->length());
+    edit->insertText(text);
+    log("page typed into rich text");
+  } else if (box->ftype == t_text && box->textData) {
+    if (tabs->selectedTab() != textT) tabs->setSel(textT);
+    if (!textPage) return;
+    textPage->memo->insertAtCaret(text);
+    log("page typed into text");
+  }
 }
 
 } // namespace korvane

@@ -246,6 +246,9 @@ void TtemplatePanel::setTp(TtemplatePage* page) {
   tv->onForceArrow = [this, alive](Tpageitem* box) {
     if (alive()) doForceTab(box);
   };
+  tv->onTypeText = [this, alive](Tpageitem* box, const std::string& text) {
+    if (alive()) typeIntoBox(box, text);
+  };
   tv->arrowT = arrowT;
   if (tv->f)
     tv->f->onSelChange = [this, alive](Tfurniture* f) {

@@ -127,6 +127,9 @@ public:
   void doChangeSize();
   // The user drags the arrow of `box`.
   void doForceTab(Tpageitem* box);
+  // Text typed on the canvas for the selected text or rich-text box: its
+  // editor on the Text tab takes the keyboard and the text at its end.
+  void typeIntoBox(Tpageitem* box, const std::string& text);
   void doResize();
   // A layout's delayed click (which zooms the canvas to the page) is pending.
   bool layoutPending() const;

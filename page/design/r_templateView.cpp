@@ -58,6 +58,9 @@ std::vector<std::pair<int32_t, std::string>> neatPageScales(double scale) {
 // TtemplateView
 
 TtemplateView::TtemplateView(Tcontrol* owner) : TZQcontrol(owner) {
+  // A click on the canvas takes the keyboard, so that what is typed next
+  // reaches the selected box.
+  SetTabStop(true);
   supressredraw = true;
   view = std::make_unique<Tview>();
   tokenView = std::make_unique<Tview>();
@@ -409,6 +412,13 @@ void TtemplateView::doMouseUp(TMouseButton button, TShiftState, int32_t x, int32
   raiseEnter();
   redraw(true);
   Invalidate();
+}
+
+void TtemplateView::TextInput(const std::string& text) {
+  TZQcontrol::TextInput(text);
+  Tpageitem* p = f ? f->selected() : nullptr;
+  if (!p || p == f->root.get() || (p->ftype != t_rtf && p->ftype != t_text)) return;
+  if (onTypeText) onTypeText(p, text);
 }
 
 void TtemplateView::doKeyUp(uint16_t key, TShiftState) {

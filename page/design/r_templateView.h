@@ -63,6 +63,8 @@ public:
   void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
   void MouseEnter() override;
   void MouseLeave() override;
+  // Text typed on the canvas goes to the selected text or rich-text box.
+  void TextInput(const std::string& text) override;
 
   std::unique_ptr<Tview> view;         // the page view over bm
   std::unique_ptr<Tview> tokenView;    // handed to the token manager while tokens are filled
@@ -86,6 +88,8 @@ public:
   TZQevent onChanged;                               // a drag ended or a click changed the selection
   std::function<void(Tpageitem* box)> onSelect;     // a click on a box
   std::function<void(Tpageitem* box)> onForceArrow; // an arrow tip is dragged
+  // Text typed while a text or rich-text box is selected.
+  std::function<void(Tpageitem* box, const std::string& text)> onTypeText;
   std::function<void()> onEnterCanvas, onLeaveCanvas; // the canvas's enter and leave events
   // The scale menu of a map box at the screen point; the chosen id, -1 none.
   // By default the program's own pop-up menu.

@@ -82,6 +82,11 @@ bool Tapplication::ShowsWindows(std::string& why) {
     why = "cannot open the display (DISPLAY is not set): no desktop to show the window on";
     return false;
   }
+  // An X display named and no Wayland one: only the X driver is tried, so
+  // that a display that does not answer is said here, not after the Wayland
+  // driver's own complaint about a missing runtime folder.
+  if (!d.initTried && set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER"))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   const bool video = Initialize();
   const char* driver = video ? SDL_GetCurrentVideoDriver() : nullptr;
   const char* asked = std::getenv("SDL_VIDEODRIVER");

@@ -236,12 +236,28 @@ waitfor 'xdotool search --onlyvisible --name "gpkg" >/dev/null'
 w=$(win gpkg)
 pickfile "$w" 300 90
 waitfor 'grep -q "uk library: the ZoomStack file is" "$log"'
+step the row and the section say so
+waitfor sidestill
+shot "$D/zoomstack-set.png"
+ocrline 0 245 280 18 > "$D/zsrow.txt"
+ocrline 0 262 280 18 > "$D/openmaprow.txt"
 closeprogram
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
   EXPECT_EQ(ukPanelSetting(dir + kUkConfig + "settings.ini", "libraries", "zoomstack"),
             dir + "work/zoomstack.gpkg");
+  // The ZoomStack row now reads "set up" at its left; a library not set up
+  // does not (the rows read with their blanks dropped).
+  const auto squeezed = [](std::string t) {
+    std::erase(t, ' ');
+    return t;
+  };
+  const std::string zsRow = kvtest::readFile(dir + "zsrow.txt");
+  EXPECT_NE(squeezed(zsRow).find("setupOSZoomStack"), std::string::npos) << zsRow;
+  const std::string omRow = kvtest::readFile(dir + "openmaprow.txt");
+  EXPECT_EQ(squeezed(omRow).find("setup"), std::string::npos) << omRow;
+  EXPECT_NE(omRow.find("Open Map"), std::string::npos) << omRow;
 }
 
 // The MasterMap page imports a GML file chosen in the program's file picker
@@ -291,6 +307,11 @@ opendialog gml 60 76
 w=$(win gml)
 pickfile "$w" 300 90
 waitfor 'grep -q "uk library import 12: 1 files imported" "$log"'
+step the page says what the import did
+pageat "Ordnance Survey MasterMap Topography"
+shot "$D/mmimported.png"
+"$SHOT" root "420x200+$PX+$((PY + 60))" | convert ppm:- -resize 300% png:- |
+  tesseract - - --psm 6 2>/dev/null | tr '\n' ' ' > "$D/mmsaid.txt"
 step the MasterMap layer
 click 303 13
 waitfor sidestill
@@ -307,6 +328,9 @@ quit
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
   ASSERT_TRUE(r.ok) << r.report;
   EXPECT_TRUE(fs::exists(dir + "home/Documents/Korvane/UK tiles/MasterMap/mm.dra"));
+  // The page says what the import did.
+  const std::string said = kvtest::readFile(dir + "mmsaid.txt");
+  EXPECT_NE(said.find("1 file imported into the library folder"), std::string::npos) << said;
   const std::string log = kvtest::readFile(dir + kUkConfig + "instance 1/log.txt");
   EXPECT_NE(log.find("uk library folder 20: " + dir + "work/"), std::string::npos);
   // the map area changed by each layer: the MasterMap square, then the parcel

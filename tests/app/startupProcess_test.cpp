@@ -341,6 +341,8 @@ TEST(StartupProcess, NoDisplayEndsWithTheReasonAndTheNextStartOpensItsWindow) {
   } cases[] = {
       {"unset", {}, "(DISPLAY is not set)"},
       {"no server", {"DISPLAY=:97"}, "\":97\""},
+      // No runtime folder either: SDL's Wayland driver would complain of it first.
+      {"no server, no runtime folder", {"DISPLAY=:97", "XDG_RUNTIME_DIR="}, "\":97\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
@@ -351,12 +353,10 @@ TEST(StartupProcess, NoDisplayEndsWithTheReasonAndTheNextStartOpensItsWindow) {
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
     EXPECT_NE(r.err.find("cannot open the display " + std::string(c.named)), std::string::npos)
         << r.err;
-    // The way to run without a window is named; with no display at all the
-    // program's word comes first, before any of SDL's drivers speaks.
+    // The way to run without a window is named, and the program's word comes
+    // first, before any of SDL's drivers speaks.
     EXPECT_NE(r.err.find("korvane5 --script FILE"), std::string::npos) << r.err;
-    if (c.display.empty()) {
-      EXPECT_EQ(r.err.rfind("korvane5: cannot open", 0), 0u) << r.err;
-    }
+    EXPECT_EQ(r.err.rfind("korvane5: cannot open", 0), 0u) << r.err;
     EXPECT_FALSE(processSocketUp(home + "runtime"));
   }
 

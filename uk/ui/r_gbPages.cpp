@@ -11,6 +11,7 @@
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_messages.h"
+#include "foundation/r_os_files.h"
 #include "foundation/r_os_screen.h"
 #include "foundation/r_os_text.h"
 #include "platform/gdi/canvas.h"
@@ -183,6 +184,24 @@ TgbPanel::TgbPanel(Tcontrol* owner, TsidePage* page) : Tsidemenu(owner), sidePag
   onClick = [this](Tcontrol*) { doMenuClick(); };
   Tsidemenu::onClose = [this](Tcontrol* s) { doClose(s); };
   SetBounds(0, 0, osScreen().gp(200), naturalHeight());
+  markRows();
+}
+
+void TgbPanel::markRows() {
+  for (const TgbRow& r : kGbRows) {
+    Tsidemenuitem* row = find(r.id);
+    if (!row) continue;
+    const bool present = uklib::UKdataPresent(r.id);
+    row->leftText = present ? osText().wd("gb", "set up") : std::string();
+    std::string where;
+    if (present)
+      where = r.id == uklib::os_zoomStack ? settings().readString("libraries", "zoomstack", "")
+                                          : uklib::UKdataDir(r.id);
+    row->SetHint(present ? osText().wd("gb", "Set up") + ": " + where
+                         : osText().wd("gb", "Not set up yet: click to choose its data"));
+    row->Invalidate();
+  }
+  log("uk library rows marked");
 }
 
 TgbPanel::~TgbPanel() {
@@ -240,11 +259,28 @@ void TgbPanel::open(int32_t id) {
       log("uk library: no ZoomStack file chosen");
       return;
     }
+    if (!TzoomStack(file).valid()) {
+      log("uk library: the ZoomStack file is refused: " + file);
+      yo(osText().wd("gb", "This file is not a GeoPackage, so it was not set as the ZoomStack "
+                           "file") +
+         ": " + file);
+      return;
+    }
     // The user's choice is on the disk at once, whatever ends the run.
-    if (!settings().writestring("libraries", "zoomstack", file) || !settings().save())
+    if (!settings().writestring("libraries", "zoomstack", file) || !settings().save()) {
       log("uk library: the ZoomStack file is not saved in the settings: " + settings().err());
+      yo(osText().wd("gb", "The ZoomStack file could not be kept in the settings") + ": " +
+         settings().err());
+      return;
+    }
     if (TukData* uk = TgbPageBase::ukdata()) uk->fZoomStack.reset();
     log("uk library: the ZoomStack file is " + file);
+    markRows();
+    // Said in the section's status line, and the row now reads "set up".
+    if (si)
+      si->setStatus(osText().wd("gb", "ZoomStack file set") + ": " +
+                    osFiles().ExtractFileName(file) + " - " +
+                    osText().wd("gb", "add its layer with \"Add a UK basemap library layer\""));
     return;
   }
   case uklib::os_openmap:
@@ -305,6 +341,7 @@ void TgbPanel::doClose(Tcontrol*) {
   if (sidePage && sidePage->popOut()) sidePage->popOut()->Hide();
   clearSel();
   highlight(-1);
+  markRows();
 }
 
 } // namespace korvane

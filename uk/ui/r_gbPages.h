@@ -160,6 +160,7 @@ public:
   ThyperLink *lab = nullptr, *lab2 = nullptr;
   std::unique_ptr<TwordWrapLite> ww2;
   int32_t fformat = 0;
+  std::string importSaid; // what the last import did, shown on the page
 
 private:
   void openPreview();
@@ -184,6 +185,10 @@ public:
   TGBextraPage *extraPage = nullptr, *niPage = nullptr, *waterPage = nullptr;
   TGBfilesPage *openMapPanel = nullptr, *vmPage = nullptr, *regpage = nullptr,
                *masterPage = nullptr;
+
+  // Each row shows whether its library is set up ("set up" at its left)
+  // and, in its hint, where its data is.
+  void markRows();
 
 private:
   void show(Tcontrol* page, const std::string& caption);

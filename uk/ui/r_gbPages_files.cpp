@@ -257,6 +257,13 @@ int32_t TGBfilesPage::importFiles(const std::vector<std::string>& files, bool sc
       " files imported, " + std::to_string(r.failed.size()) + " refused");
   refresh();
   r.finish("These files were not imported:");
+  // What the import did stays on the page under its button; what it
+  // refused is shown once as before.
+  importSaid = std::to_string(done) + " " +
+               osText().wd("gb", done == 1 ? "file imported into the library folder above"
+                                           : "files imported into the library folder above");
+  log("uk library page says: " + importSaid);
+  Invalidate();
   if (!r.message.empty()) message(r.message);
   return done;
 }
@@ -307,7 +314,18 @@ void TGBfilesPage::Paint(Tcanvas& c) {
                                                     : kLandRegistryText;
   c.Font.Color = TColor(0x00283C);
   ww->fontColour = 0x00283C;
-  const int32_t ty = openBut->Top() + osScreen().gp(30);
+  int32_t ty = openBut->Top() + osScreen().gp(30);
+  if (!importSaid.empty()) {
+    c.Brush.Style = bsClear;
+    c.Font.Color = TColor(0x006400);
+    c.Font.Name = osScreen().fontname();
+    c.Font.SetSize(10);
+    c.Font.Style = fsBold;
+    c.TextOut(osScreen().gp(4), ty, importSaid);
+    c.Font.Style = 0;
+    c.Font.Color = TColor(0x00283C);
+    ty += osScreen().gp(20);
+  }
   paintText(c, text, osScreen().gp(4), ty, room);
   int32_t ly = ty + ww->height() + osScreen().gp(6);
   if (lab->Visible() && lab->Top() != ly)

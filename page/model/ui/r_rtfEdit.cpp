@@ -359,8 +359,12 @@ void TRtfEdit::Resize() {
     tokenBox->SetBounds(osScreen().gp(4), y, W - osScreen().gp(8), tokenBox->Height());
     y += tokenBox->Height() + osScreen().gp(4);
   }
+  // The text area under its caption, inside a one-pixel frame.
+  captionY = y;
+  y += osScreen().gp(14);
   const int32_t h = fopen ? (H - y) / 2 : 0;
-  rtfedit->SetBounds(0, y, W, std::max(osScreen().gp(20), H - h - osScreen().gp(24) - y));
+  rtfedit->SetBounds(1, y + 1, std::max(1, W - 2),
+                     std::max(osScreen().gp(20), H - h - osScreen().gp(24) - y) - 2);
   openBut->SetBounds(0, H - osScreen().gp(22), openBut->Width(), osScreen().gp(20));
   cp->SetVisible(fopen);
   if (fopen) cp->SetBounds(0, H - osScreen().gp(24) - h, W, h);
@@ -389,6 +393,11 @@ void TRtfEdit::Paint(Tcanvas& canvas) {
   strokes(jlbox, lf, lt);
   strokes(jcbox, cf, ct);
   strokes(jrbox, rf, rt);
+  canvas.Font.Color = clBlack;
+  canvas.TextOut(osScreen().gp(4), captionY, osText().wd("style", "text"));
+  const TRect r = rtfedit->BoundsRect();
+  canvas.Pen.Color = TColor(0x808080);
+  canvas.Rectangle(TRect{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1});
   canvas.Brush.Style = bsSolid;
 }
 

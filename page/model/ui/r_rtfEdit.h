@@ -91,6 +91,7 @@ protected:
 private:
   bool floading = false; // a load or the program's own change: no change event
   bool fsizesFilled = false;
+  int32_t captionY = 0; // the text area's caption
 };
 
 } // namespace korvane
