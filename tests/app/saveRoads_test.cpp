@@ -1,5 +1,6 @@
 // One drawing saved to every vector type through every road that saves
-// objects: the live layer's save and its save as a layer, the Vector
+// objects: the live layer's save, the side bar's function key and the save
+// as a layer, the Vector
 // section's export, the utilities' shapefile save, a script run by the
 // program, and the world map's writer for longitude/latitude. GDAL reads the
 // same file whatever the road, and each object type arrives.
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/r_livePanel.h"
+#include "app/r_sideBar.h"
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
@@ -23,6 +25,7 @@
 #include "layers/ui/r_projChoose.h"
 #include "project/r_livelayer.h"
 #include "project/r_project.h"
+#include "storage/r_File.h"
 #include "tests/common/kvtest.h"
 #include "tests/layers/page_host.h"
 #include "ui/controls/r_edit_combo.h"
@@ -136,6 +139,13 @@ protected:
     };
     section = std::make_unique<Tvecpanel>(form.get(), nullptr);
     section->onMessage = [this](const std::string& m) { messages.push_back(m); };
+    toolsIni = std::make_unique<TZQini>(kvtest::freshDir("saveroads-tools") + "tool options.ini");
+    bar = std::make_unique<kvpage::PageHost>(
+        [this](Tcontrol* owner) {
+          side = new TsidePanel(owner, project.get(), toolsIni.get(), TsideHooks{});
+          return side;
+        },
+        290, 700, "Map");
     form->Show();
     kvpage::pump();
     // the live layer holds the drawing as the script's "load live layer" reads it
@@ -148,6 +158,7 @@ protected:
     ASSERT_EQ(project->live->liveG().count(), 3);
   }
   void TearDown() override {
+    bar.reset();
     section.reset();
     form.reset();
     project.reset();
@@ -180,6 +191,9 @@ protected:
   std::unique_ptr<Tform> form;
   TlivelayerPanel* panel = nullptr;
   std::unique_ptr<Tvecpanel> section;
+  std::unique_ptr<TZQini> toolsIni;
+  std::unique_ptr<kvpage::PageHost> bar;
+  TsidePanel* side = nullptr;
   std::string root, source, pick;
   std::vector<std::string> messages;
 };
@@ -230,6 +244,12 @@ TEST_F(SaveRoads, EveryRoadWritesTheSameFileWithEveryType) {
        [&](const RoadFormat&, const std::string& file) {
          pick = file;
          return panel->command(lvp_rowSave, lvp_browseSave, nullptr, 10, 10);
+       }},
+      {"side-bar-key",
+       [&](const RoadFormat&, const std::string& file) {
+         recent->lastLiveLayer = file;
+         side->doFkey(2);
+         return fs::exists(file);
        }},
       {"save-as-layer",
        [&](const RoadFormat&, const std::string& file) {
