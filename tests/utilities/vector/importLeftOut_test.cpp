@@ -36,8 +36,19 @@ struct OgrKinds {
   int none = 0, empty = 0, varying = 0, total = 0;
 };
 
-OgrKinds ogrKinds(const std::string& file) {
-  const kvtest::ToolResult r = kvtest::runTool({"ogrinfo", "-ro", "-al", "-q", file});
+// `more` holds ogrinfo's options and, last, a layer to count alone.
+OgrKinds ogrKinds(const std::string& file, std::vector<std::string> more) {
+  std::vector<std::string> args = {"ogrinfo", "-ro", "-q"};
+  std::string layer;
+  if (more.size() % 2 == 1) {
+    layer = more.back();
+    more.pop_back();
+  }
+  args.insert(args.end(), more.begin(), more.end());
+  if (layer.empty()) args.push_back("-al");
+  args.push_back(file);
+  if (!layer.empty()) args.push_back(layer);
+  const kvtest::ToolResult r = kvtest::runTool(args);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   OgrKinds k;
   std::istringstream in(r.out);
@@ -97,6 +108,7 @@ TEST_F(ImportLeftOut, EveryReaderSaysWhatItLeftOutOrFlattened) {
     const char* file;
     std::vector<std::string> args; // ogr2ogr's, before the names
     bool keepsNoGeometry;          // rows without a geometry stay, as objects without points
+    std::vector<std::string> ogrinfo = {}; // ogrinfo's options, before the name
   } const cases[] = {
       {file_geojson, "copy.geojson", {"-f", "GeoJSON"}, false},
       {vecImport_gpkg, "z.gpkg", {"-f", "GPKG"}, true},
@@ -106,6 +118,13 @@ TEST_F(ImportLeftOut, EveryReaderSaysWhatItLeftOutOrFlattened) {
        "zl.shp",
        {"-f", "ESRI Shapefile", "-nlt", "LINESTRINGZ", "-where", "n<>'pt3d' and n<>'plain'"},
        false},
+      // GPX holds the lines as tracks, the ones without a geometry empty
+      {file_gpx,
+       "z.gpx",
+       {"-f", "GPX", "-nlt", "LINESTRING25D", "-lco", "FORCE_GPX_TRACK=YES", "-where",
+        "n<>'pt3d' and n<>'plain'"},
+       false,
+       {"-oo", "ELE_AS_25D=YES", "tracks"}},
   };
   // the sum of the counts that lead the notes holding `what`
   auto noted = [](const TStrings& notes, const std::vector<std::string>& what) {
@@ -126,7 +145,7 @@ TEST_F(ImportLeftOut, EveryReaderSaysWhatItLeftOutOrFlattened) {
     args.push_back(src);
     const kvtest::ToolResult made = kvtest::runTool(args);
     ASSERT_EQ(made.exitCode, 0) << made.err;
-    const OgrKinds k = ogrKinds(dir + c.file);
+    const OgrKinds k = ogrKinds(dir + c.file, c.ogrinfo);
     std::unique_ptr<TgobArray> g = std::make_unique<TgobArray>();
     TimportSource s;
     std::string why, first;
@@ -135,7 +154,8 @@ TEST_F(ImportLeftOut, EveryReaderSaysWhatItLeftOutOrFlattened) {
     for (const std::string& n : s.notes) notes += n + "; ";
     const int leftOut = c.keepsNoGeometry ? 0 : k.none + k.empty;
     EXPECT_EQ(g->count(), k.total - leftOut) << notes;
-    EXPECT_EQ(noted(s.notes, {"without a geometry", "empty geometry"}), leftOut) << notes;
+    EXPECT_EQ(noted(s.notes, {"without a geometry", "empty geometry", "without a point"}), leftOut)
+        << notes;
     EXPECT_EQ(noted(s.notes, {"heights vary"}), k.varying) << notes;
     // one height along a geometry is the object's own (the line at 5 m)
     bool atFive = false;
