@@ -105,6 +105,9 @@ struct TgpkgShape {
 // give no shape; an empty blob gives true and none. False, shapes empty,
 // for a short or hostile blob or an unknown type.
 bool decodeShapes(const uint8_t* p, size_t n, std::vector<TgpkgShape>& shapes);
+// The lowest and highest height of a blob's positions; false when it has
+// none (no Z, empty, or not a geometry).
+bool gpkgHeights(const uint8_t* p, size_t n, double& lo, double& hi);
 // The members an object is written as: a point or text its first point; a
 // line each part of 2 or more points; a polygon one member per outer ring
 // with its holes, rings nested by depth (a ring inside a hole is an outer
@@ -218,6 +221,9 @@ public:
   uint32_t fcount = 0, frecords = 0;
   double fminx = 0, fminy = 0, fmaxx = 0, fmaxy = 0;
   double fversion = 0; // version from the metadata table; 0 for other software
+  // Rows of the last read whose heights vary, drawn flat (one height is the
+  // objects' own).
+  int64_t flattened = 0;
   std::unique_ptr<TliteDB> db;
   std::vector<std::unique_ptr<TtableRec>> geomTables; // list order = table number
 
@@ -237,9 +243,10 @@ bool gpkgLayers(const std::string& filename, TStrings& list);
 // name list all tables are read; an empty list is filled with every
 // table's name (and `types` with each table's object type), and all are
 // read; otherwise only the tables named (ignoring case), none when no name
-// matches a table.
+// matches a table. `notes`, when given, takes what the read could not keep
+// as it was.
 bool getGpkg(TgobArray& g, int32_t& epsg, const std::string& filename, TStrings* names,
-             TiList* types = nullptr);
+             TiList* types = nullptr, TStrings* notes = nullptr);
 bool getGpkg(TgobArray& g, const std::string& filename);
 
 // ---- one table drawn from the file (r_GeoPackage_direct.cpp) ----

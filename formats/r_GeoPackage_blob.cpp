@@ -39,6 +39,7 @@ namespace {
 struct TgpkgWkbHead {
   uint32_t base = 0;
   uint32_t dims = 2;
+  bool z = false; // the third number of a position is its height
 };
 
 bool gpkgWkbHead(TbyteReader& r, TgpkgWkbHead& h) {
@@ -51,10 +52,12 @@ bool gpkgWkbHead(TbyteReader& r, TgpkgWkbHead& h) {
   // extended WKB flags of other software
   if (t & 0x80000000u) ++dims;
   if (t & 0x40000000u) ++dims;
+  h.z = (t & 0x80000000u) != 0;
   t &= 0x0FFFFFFFu;
   const uint32_t zm = t / 1000;
   if (zm > 3) return false;
   dims += zm == 0 ? 0 : zm == 3 ? 2 : 1;
+  h.z = h.z || zm == 1 || zm == 3;
   h.base = t % 1000;
   h.dims = dims;
   return h.base >= 1 && h.base <= 17 && dims <= 4;
@@ -113,23 +116,33 @@ bool gpkgWkbStart(const uint8_t* p, size_t n, TbyteReader& r) {
   return true;
 }
 
-// Calls `fn` for every coordinate of a geometry (collections to a depth of 8).
+// Calls `fn` for every coordinate of a geometry (collections to a depth of
+// 8), with its height (null for a geometry without heights).
 template <class F> bool gpkgWalk(TbyteReader& r, int depth, F& fn) {
   TgpkgWkbHead h;
   if (depth > 8 || !gpkgWkbHead(r, h)) return false;
   xyrec pt;
+  double z = 0;
   uint32_t n = 0;
+  auto one = [&] {
+    pt.x = r.f64();
+    pt.y = r.f64();
+    if (h.z) z = r.f64();
+    if (h.dims > 2 + uint32_t(h.z)) r.skip(8 * (h.dims - 2 - uint32_t(h.z)));
+    return r.ok;
+  };
+  const double* zp = h.z ? &z : nullptr;
   switch (h.base) {
   case 1:
-    if (!gpkgReadXY(r, h.dims, pt)) return false;
-    if (!std::isnan(pt.x) && !std::isnan(pt.y)) fn(pt);
+    if (!one()) return false;
+    if (!std::isnan(pt.x) && !std::isnan(pt.y)) fn(pt, zp);
     return true;
   case 2:
   case 8:
     if (!gpkgCount(r, 8 * h.dims, n)) return false;
     for (uint32_t i = 0; i < n; ++i) {
-      if (!gpkgReadXY(r, h.dims, pt)) return false;
-      fn(pt);
+      if (!one()) return false;
+      fn(pt, zp);
     }
     return true;
   case 3:
@@ -139,8 +152,8 @@ template <class F> bool gpkgWalk(TbyteReader& r, int depth, F& fn) {
       uint32_t m = 0;
       if (!gpkgCount(r, 8 * h.dims, m)) return false;
       for (uint32_t i = 0; i < m; ++i) {
-        if (!gpkgReadXY(r, h.dims, pt)) return false;
-        fn(pt);
+        if (!one()) return false;
+        fn(pt, zp);
       }
     }
     return true;
@@ -411,6 +424,19 @@ bool decodeShapes(const uint8_t* p, size_t n, std::vector<TgpkgShape>& shapes) {
   return false;
 }
 
+bool gpkgHeights(const uint8_t* p, size_t n, double& lo, double& hi) {
+  TbyteReader r(p, n);
+  if (!gpkgWkbStart(p, n, r)) return false;
+  bool any = false;
+  auto take = [&](const xyrec&, const double* z) {
+    if (!z || std::isnan(*z)) return;
+    lo = any ? std::min(lo, *z) : *z;
+    hi = any ? std::max(hi, *z) : *z;
+    any = true;
+  };
+  return gpkgWalk(r, 0, take) && any;
+}
+
 int32_t getGPKGobType(const TmemStream& blob) {
   return getGPKGobType(blob.data(), blob.size());
 }
@@ -477,7 +503,7 @@ bool geomExtent(const uint8_t* p, size_t n, double& x1, double& y1, double& x2, 
   r.pos = head.wkbOffset;
   bool any = false;
   double bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
-  auto take = [&](const xyrec& pt) {
+  auto take = [&](const xyrec& pt, const double*) {
     if (!any) {
       bx1 = bx2 = pt.x;
       by1 = by2 = pt.y;

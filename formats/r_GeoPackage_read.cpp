@@ -8,6 +8,7 @@
 // table), a zq_ column of the object's own values.
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -310,6 +311,7 @@ bool TreadGpKg::read(TgobArray& g, const bSet& tables) {
   setproc("read");
   ProcGuard guard(*this);
   g.clear();
+  flattened = 0;
   // The drawing takes its columns after the objects are read: each object's
   // values are then made once, at their final size, with no defaults to
   // replace; a column a table lacks is empty in its objects.
@@ -378,7 +380,18 @@ void TreadGpKg::readTable(TgobArray& g, Tcolumns& cols, TtableRec& t, int32_t in
     const uint8_t* p = nullptr;
     int32_t n = 0;
     shapes.clear();
-    if (gpos >= 0 && db->getBlob(st, gpos, p, n)) decodeShapes(p, size_t(n), shapes);
+    // one height for the whole geometry is the objects' own; heights that
+    // vary along it are counted, the geometry drawn flat
+    double zlo = 0, zhi = 0, rowZ = 0;
+    if (gpos >= 0 && db->getBlob(st, gpos, p, n)) {
+      decodeShapes(p, size_t(n), shapes);
+      if (!shapes.empty() && gpkgHeights(p, size_t(n), zlo, zhi)) {
+        if (zlo == zhi && std::isfinite(zlo))
+          rowZ = zlo;
+        else
+          ++flattened;
+      }
+    }
     // this system's files hold one drawing object per row, its parts in one
     // multi-geometry: the shapes of one type become one object again
     if (own && shapes.size() > 1) {
@@ -408,6 +421,7 @@ void TreadGpKg::readTable(TgobArray& g, Tcolumns& cols, TtableRec& t, int32_t in
     ob->setType(typeOf(shapes[0].type));
     ob->groupId = uint8_t(index & 0xFF);
     ob->xy = std::move(shapes[0].xy);
+    ob->z = rowZ;
     ob->updateBounds();
     std::fill(views.begin(), views.end(), std::string_view());
     special.clear();
@@ -503,6 +517,7 @@ void TreadGpKg::readTable(TgobArray& g, Tcolumns& cols, TtableRec& t, int32_t in
       extra->setType(typeOf(shapes[m].type));
       extra->groupId = uint8_t(index & 0xFF);
       extra->xy = std::move(shapes[m].xy);
+      extra->z = rowZ;
       if (ob && ob->fdataList) extra->fdataList.assign(ob->fdataList);
       extra->updateBounds();
     }
@@ -532,7 +547,7 @@ bool gpkgLayers(const std::string& filename, TStrings& list) {
 }
 
 bool getGpkg(TgobArray& g, int32_t& epsg, const std::string& filename, TStrings* names,
-             TiList* types) {
+             TiList* types, TStrings* notes) {
   TreadGpKg r;
   if (!r.setname(filename) || r.TableCount() == 0) {
     g.seterr(r.err().empty() ? "no feature table in " + filename : r.err());
@@ -557,6 +572,11 @@ bool getGpkg(TgobArray& g, int32_t& epsg, const std::string& filename, TStrings*
     }
   }
   r.read(g, set);
+  if (notes && r.flattened > 0)
+    notes->push_back(std::to_string(r.flattened) +
+                     (r.flattened == 1 ? " feature whose heights vary was"
+                                       : " features whose heights vary were") +
+                     " flattened");
   return true;
 }
 

@@ -69,6 +69,19 @@ int32_t TGobCsv::fieldIndex(const std::string& name) const {
   return -1;
 }
 
+namespace {
+
+// The columns that place an object rather than becoming attributes: x, y,
+// their hemispheres, z, caption, style and the four of a text.
+constexpr int32_t kPlaceColumnsGC = 11;
+
+std::string tooManyColumnsGC(const std::string& name, size_t columns) {
+  return name + " has " + std::to_string(columns) + " columns; a drawing holds at most " +
+         std::to_string(Tcolumns::maxColumns) + " attribute columns";
+}
+
+} // namespace
+
 bool TGobCsv::setFilename(const std::string& name) {
   setproc("setFilename");
   ProcGuard guard(*this);
@@ -88,6 +101,13 @@ bool TGobCsv::setFilename(const std::string& name) {
 
   size_t pos = 0;
   csvtext::nextRecord(first, pos, fields, true);
+  // Past the columns a drawing holds and the ones that place an object, no
+  // choice of columns can be imported whole.
+  if (fields.size() > size_t(Tcolumns::maxColumns + kPlaceColumnsGC)) {
+    seterr(tooManyColumnsGC(name, fields.size()));
+    fields.clear();
+    return guard.fail();
+  }
   for (const std::string& field : fields) {
     if (!ffirstLineIsHeader) break;
     if (field.empty()) continue;
@@ -300,7 +320,10 @@ bool TGobCsv::doImport() {
     if (i == xc || i == yc || i == ew || i == ns || i == zc || i == cc || i == sc || i == hjc ||
         i == vjc || i == rotc || i == htc)
       continue;
-    if (g->columns().getcount() >= Tcolumns::maxColumns) break;
+    if (g->columns().getcount() >= Tcolumns::maxColumns) {
+      g->clear();
+      return seterr(tooManyColumnsGC(ffilename, fields.size())), guard.fail();
+    }
     g->addColumn(fields[size_t(i)], "", ftString);
     attrs.push_back(i);
   }

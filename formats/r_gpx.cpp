@@ -2,6 +2,7 @@
 // tokenizer and GPX 1.0 writing.
 #include "formats/r_gpx.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <ctime>
@@ -35,7 +36,7 @@ bool Tgpx::open(const std::string& filename) {
   setproc("open");
   ProcGuard guard(*this);
   xml = std::make_unique<TxmlLite>();
-  obcnt = skipped = 0;
+  obcnt = skipped = leftOut = flattened = 0;
   obType = 0;
   features.clear();
   warnings.clear();
@@ -97,6 +98,8 @@ int32_t Tgpx::nextItem() {
   obDesc.clear();
   obFeature.clear();
   xy.assign(1, Txyvalues());
+  zAny = false;
+  obZ = 0;
   if (item == "wpt") {
     if (!readPoint(true)) obType = 0;
     if (!selfClosing) readItemText("wpt", false);
@@ -105,7 +108,16 @@ int32_t Tgpx::nextItem() {
   }
   // empty parts (a segment without usable points) go
   erase_if(xy, [](const Txyvalues& p) { return p.empty(); });
-  if (obType == 0 || xy.empty()) return -1; // no position, or a route or track without points
+  if (obType == 0 || xy.empty()) {
+    // no position (counted as skipped), or a route or track without points
+    if (obType == o_line) ++leftOut;
+    return -1;
+  }
+  // one elevation for all the points is the object's height
+  if (zAny && zLo == zHi)
+    obZ = zLo;
+  else if (zAny)
+    ++flattened;
   if (obName.empty()) obName = obDesc;
   if (obName.empty()) obName = std::to_string(obcnt + 1);
   if (onItem) onItem(this);
@@ -137,6 +149,19 @@ void Tgpx::readItemText(const std::string& end, bool route) {
       continue;
     }
     if (t != xml_Start) continue;
+    if (n == "ele") {
+      // the elevation of the item's point, or of a route or track point
+      if (!xml->readNext(s)) break;
+      double z = 0;
+      if (xml->xmlType() == xml_Content && xmlParseNumber(s, z) && std::isfinite(z)) {
+        zLo = zAny ? std::min(zLo, z) : z;
+        zHi = zAny ? std::max(zHi, z) : z;
+        zAny = true;
+      } else if (xml->xmlType() == xml_End && xml->currentLevel() < base) {
+        break;
+      }
+      continue;
+    }
     // Texts of the item itself, or a route point's name.
     const int32_t depth = xml->currentLevel() - base;
     if (n != "name" && n != "desc" && n != "sym") continue;
@@ -164,6 +189,16 @@ void Tgpx::finishRead() {
   if (skipped)
     warnings.push_back(std::to_string(skipped) +
                        " points without a numeric longitude and latitude were skipped");
+  if (leftOut)
+    warnings.push_back(std::to_string(leftOut) +
+                       (leftOut == 1 ? " route or track without a point was"
+                                     : " routes or tracks without a point were") +
+                       " left out");
+  if (flattened)
+    warnings.push_back(std::to_string(flattened) +
+                       (flattened == 1 ? " route or track whose elevations vary was"
+                                       : " routes or tracks whose elevations vary were") +
+                       " flattened");
   if (xml && xml->failed()) warnings.push_back("reading stopped: " + xml->err());
   if (!warnings.empty()) {
     std::string all;
@@ -186,6 +221,7 @@ bool Tgpx::read(TgobArray& g, const std::string& filename) {
       ob->fcaption = obName;
       ob->setcol(0, obFeature);
       ob->setcol(1, obDesc);
+      ob->z = obZ;
     }
     if (std::find(features.begin(), features.end(), obFeature) == features.end())
       features.push_back(obFeature);

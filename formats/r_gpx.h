@@ -49,13 +49,18 @@ public:
   std::string obName, obDesc, obFeature; // the current item's texts
   TpolyXyValues xy;                      // the current item's parts, x = longitude, y = latitude
   int32_t obcnt = 0;                     // items read so far
-  int32_t skipped = 0; // points skipped for want of a numeric longitude and latitude
-  TStrings features;   // distinct feature values met, in order; the empty value counts
-  TStrings warnings;   // what the last read skipped or where it stopped, a line each
+  int32_t skipped = 0;   // points skipped for want of a numeric longitude and latitude
+  double obZ = 0;        // the current item's elevation when all its points share one
+  int32_t leftOut = 0;   // routes and tracks without a usable point
+  int32_t flattened = 0; // items whose elevations vary, drawn flat
+  TStrings features;     // distinct feature values met, in order; the empty value counts
+  TStrings warnings;     // what the last read skipped or where it stopped, a line each
 
 private:
   std::unique_ptr<TxmlLite> xml;
   std::string fileName;
+  bool zAny = false; // the current item's elevations so far
+  double zLo = 0, zHi = 0;
   int32_t nextItem();
   bool readPoint(bool addToPart);
   void readItemText(const std::string& end, bool route);

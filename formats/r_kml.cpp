@@ -20,15 +20,28 @@ namespace korvane {
 
 namespace {
 
+// The altitudes of a geometry's tuples.
+struct KmlHeights {
+  bool any = false;
+  double lo = 0, hi = 0;
+  void take(double z) {
+    lo = any ? std::min(lo, z) : z;
+    hi = any ? std::max(hi, z) : z;
+    any = true;
+  }
+};
+
 // One geometry read inside the current Placemark.
 struct KmlGeometry {
   int32_t type = 0;
   TpolyXyValues parts;
+  KmlHeights heights;
 };
 
 // The tuples of a coordinates text as one part: "lon,lat[,alt]" separated by
-// white space; a tuple without a numeric longitude and latitude is counted.
-Txyvalues kmlTuples(const std::string& text, int32_t& skipped) {
+// white space; a tuple without a numeric longitude and latitude is counted,
+// the altitudes are taken into `heights`.
+Txyvalues kmlTuples(const std::string& text, int32_t& skipped, KmlHeights& heights) {
   Txyvalues part;
   size_t i = 0;
   const size_t n = text.size();
@@ -53,6 +66,10 @@ Txyvalues kmlTuples(const std::string& text, int32_t& skipped) {
     if (!ok) {
       ++skipped;
       continue;
+    }
+    if (const size_t c2 = t.find(',', c1 + 1); c2 != std::string_view::npos) {
+      double z = 0;
+      if (xmlParseNumber(t.substr(c2 + 1), z) && std::isfinite(z)) heights.take(z);
     }
     if (!part.empty() && part.back().x == lon && part.back().y == lat) continue;
     part.push_back(xyrec{lon, lat});
@@ -80,23 +97,33 @@ bool Tkml::doImport(TgobArray& g, const std::string& filename) {
   }
   std::vector<KmlGeometry> geoms; // of the Placemark being read, or of loose geometry
   std::string name, feature;
-  int32_t placemarkLevel = -1; // level depth of the open Placemark; -1 none
-  int32_t ringKind = 0;        // 1 inside outerBoundaryIs, 2 inside innerBoundaryIs
-  bool inPolygon = false;      // the rings read belong to the polygon being read
+  int32_t placemarkLevel = -1;        // level depth of the open Placemark; -1 none
+  int32_t ringKind = 0;               // 1 inside outerBoundaryIs, 2 inside innerBoundaryIs
+  bool inPolygon = false;             // the rings read belong to the polygon being read
+  int32_t leftOut = 0, flattened = 0; // placemarks without a geometry; geometries drawn flat
+  // the objects of the geometries read; their number
   auto emit = [&] {
+    int32_t added = 0;
     for (KmlGeometry& k : geoms) {
       erase_if(k.parts, [](const Txyvalues& p) { return p.empty(); });
       if (k.parts.empty()) continue;
       if (k.type != o_polyGon) k.parts.resize(1);
       const int32_t i = g.add(k.type, k.parts);
+      ++added;
       if (Tgob* ob = g.getItem(i)) {
         ob->fcaption = name;
         ob->setcol(0, feature);
+        // one altitude is the object's height; altitudes that vary are not kept
+        if (k.heights.any && k.heights.lo == k.heights.hi)
+          ob->z = k.heights.lo;
+        else if (k.heights.any)
+          ++flattened;
       }
       if (std::find(features.begin(), features.end(), feature) == features.end())
         features.push_back(feature);
     }
     geoms.clear();
+    return added;
   };
   std::string s;
   while (xml.readNext(s)) {
@@ -116,7 +143,7 @@ bool Tkml::doImport(TgobArray& g, const std::string& filename) {
         if (own && xml.xmlType() == xml_Content) (which == "name" ? name : feature) = s;
       } else if (n == "Point" || n == "LineString" || n == "LinearRing" || n == "Polygon") {
         if (n == "LinearRing" && inPolygon) continue; // a ring of the polygon being read
-        geoms.push_back({n == "Point" ? o_point : n == "Polygon" ? o_polyGon : o_line, {}});
+        geoms.push_back({n == "Point" ? o_point : n == "Polygon" ? o_polyGon : o_line, {}, {}});
         if (n == "Polygon") inPolygon = true;
       } else if (n == "outerBoundaryIs") {
         ringKind = 1;
@@ -125,7 +152,7 @@ bool Tkml::doImport(TgobArray& g, const std::string& filename) {
       } else if (n == "coordinates") {
         if (!xml.readNext(s)) break;
         if (xml.xmlType() != xml_Content || geoms.empty()) continue;
-        Txyvalues part = kmlTuples(s, skipped);
+        Txyvalues part = kmlTuples(s, skipped, geoms.back().heights);
         TpolyXyValues& parts = geoms.back().parts;
         if (geoms.back().type == o_polyGon && ringKind == 1 && !parts.empty())
           parts.insert(parts.begin(), std::move(part)); // the outer ring leads
@@ -135,7 +162,7 @@ bool Tkml::doImport(TgobArray& g, const std::string& filename) {
     } else if (t == xml_End) {
       const std::string& n = xml.tag();
       if (n == "Placemark") {
-        emit();
+        if (emit() == 0) ++leftOut;
         placemarkLevel = -1;
         name.clear();
         feature.clear();
@@ -152,6 +179,16 @@ bool Tkml::doImport(TgobArray& g, const std::string& filename) {
   if (skipped)
     warnings.push_back(std::to_string(skipped) +
                        " coordinate tuples without a numeric longitude and latitude were skipped");
+  if (leftOut > 0)
+    warnings.push_back(std::to_string(leftOut) +
+                       (leftOut == 1 ? " placemark without a geometry was"
+                                     : " placemarks without a geometry were") +
+                       " left out");
+  if (flattened > 0)
+    warnings.push_back(std::to_string(flattened) +
+                       (flattened == 1 ? " geometry whose heights vary was"
+                                       : " geometries whose heights vary were") +
+                       " flattened");
   if (xml.failed()) warnings.push_back("reading stopped: " + xml.err());
   for (const std::string& w : warnings) log(filename + ": " + w);
   g.updateBounds();

@@ -160,9 +160,10 @@ private:
   std::vector<double> recordZs; // the heights of a multipoint record's points
   // counts of what the read skipped or dropped
   int64_t damagedRecords = 0, farRecords = 0, deletedRows = 0, mDropped = 0, zVarying = 0;
-  std::map<int32_t, int64_t> otherTypes; // records by shape type that gives no object
-  std::string firstDamage;               // the first damaged record and its cause
-  std::string droppedFields;             // fields past the drawing's limit; empty when none
+  int64_t nullRecords = 0, emptyRecords = 0; // records left out for want of a geometry
+  std::map<int32_t, int64_t> otherTypes;     // records by shape type that gives no object
+  std::string firstDamage;                   // the first damaged record and its cause
+  std::string droppedFields;                 // fields past the drawing's limit; empty when none
 };
 
 // ---------------------------------------------------------------------------

@@ -344,7 +344,7 @@ bool TReadShp::setname(const std::string& filename) {
   firstRecord = true;
   warnings.clear();
   droppedFields.clear();
-  damagedRecords = farRecords = deletedRows = mDropped = zVarying = 0;
+  damagedRecords = farRecords = deletedRows = mDropped = zVarying = nullRecords = emptyRecords = 0;
   otherTypes.clear();
   firstDamage.clear();
   minx = miny = maxx = maxy = 0;
@@ -581,7 +581,10 @@ bool TReadShp::decodeRecord() {
     if (g && !shpIsMultipoint(type)) g->setlengthOfArray(records);
   }
   if (obType == 0) {
-    if (type != 0) ++otherTypes[type];
+    if (type != 0)
+      ++otherTypes[type];
+    else
+      ++nullRecords;
     return true;
   }
   if (type == 1 || type == 11 || type == 21) {
@@ -712,6 +715,7 @@ bool TReadShp::getnext() {
       pxy.clear();
       continue;
     }
+    if (obType != 0 && xy.empty()) ++emptyRecords;
     if (g && !xy.empty()) {
       if (shpIsMultipoint(loadLeI32(mem.data() + 8))) {
         for (size_t k = 0; k < xy.size(); ++k) {
@@ -744,6 +748,8 @@ void TReadShp::reportDropped() {
   for (const auto& [type, n] : otherTypes)
     say(n, type == 31 ? "MultiPatch records skipped: surfaces cannot be read"
                       : "records of shape type " + std::to_string(type) + " skipped");
+  say(nullRecords, "records without a geometry (null shapes) left out");
+  say(emptyRecords, "records with an empty geometry left out");
   say(deletedRows, "records whose table row is flagged deleted skipped");
   say(mDropped, "records with measures (M values): the measures were dropped");
   say(zVarying, "lines or polygons whose heights vary along them: the heights were dropped");

@@ -690,9 +690,9 @@ bool TwriteSHP::Write(TgobArray& g, int32_t obtype, const std::string& filename,
 // ---------------------------------------------------------------------------
 
 bool SaveVectorFile(TgobArray& g, int32_t epsgCode, const std::string& filename) {
-  // the one writer, which splits a shapefile by object type
+  // the one writer with the choices of every save of a drawing (field names
+  // as the drawing has them), which splits a shapefile by object type
   TvectorWrite c = vectorWriteOfEpsg(epsgCode);
-  c.lowerCase = false;
   c.shpPrj = epsgCode > 0;
   std::string why;
   if (writeVectorFile(g, c, filename, getLL2(), why)) return true;

@@ -77,6 +77,15 @@ bool shapeSetsVW(TgobArray& g, const TvectorWrite& c, const std::string& filenam
   return ok;
 }
 
+// An object the converter cannot place in longitude/latitude (outside its
+// system, or the datum shift not at hand) is not left out without a word:
+// the file is not written.
+std::string unplacedVW(int32_t n) {
+  return std::to_string(n) + (n == 1 ? " object" : " objects") +
+         " cannot be placed in longitude and latitude (outside the drawing's system, or its "
+         "datum shift files are missing); nothing was written";
+}
+
 } // namespace
 
 int32_t choiceEpsg(int32_t projType, int32_t chosen) {
@@ -152,6 +161,10 @@ bool writeVectorFile(TgobArray& g, const TvectorWrite& c, const std::string& tar
     w.LL = &conv;
     w.decplace = 9; // degrees to well under a millimetre
     w.write(g, c.featCol, c.descCol, c.zCol);
+    if (w.unconverted > 0) {
+      cause = unplacedVW(w.unconverted);
+      break;
+    }
     ok = w.save();
     cause = w.err();
     break;
@@ -162,6 +175,10 @@ bool writeVectorFile(TgobArray& g, const TvectorWrite& c, const std::string& tar
     w.LL = &conv;
     w.decplace = 9;
     w.write(g, c.featCol, c.descCol, c.zCol);
+    if (w.unconverted > 0) {
+      cause = unplacedVW(w.unconverted);
+      break;
+    }
     ok = w.save();
     cause = w.err();
     break;
@@ -171,6 +188,10 @@ bool writeVectorFile(TgobArray& g, const TvectorWrite& c, const std::string& tar
     TosmWrite w(target);
     w.LL = &conv;
     w.write(g);
+    if (w.unconverted > 0) {
+      cause = unplacedVW(w.unconverted);
+      break;
+    }
     ok = w.save();
     cause = w.err();
     break;

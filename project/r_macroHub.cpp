@@ -682,8 +682,16 @@ void TmacroHub::doSelectionCommand() {
     }
   }
   if (fileG) {
-    TwriteDra w;
-    if (!w.write(*fileG, mr->target)) failWith(w.err(), "cannot write " + mr->target);
+    // written by the one vector writer, as the target's type asks, where a
+    // script may save
+    std::string why;
+    if (!maySave(mr->target, why)) {
+      failWith(why, why);
+    } else {
+      TvectorWrite c = vectorWriteOfEpsg(project->layers ? project->layers->epsgCode : 0);
+      if (!writeVectorFile(*fileG, c, mr->target, getLL2(), why))
+        failWith(why, "cannot write " + mr->target);
+    }
     gobFilter->setG(nullptr);
     fileG.reset();
   }

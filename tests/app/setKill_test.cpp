@@ -289,7 +289,7 @@ TEST(SetKill, ARenameCutShortByAKillIsFinishedWhenTheSetIsNextOpened) {
       // GDAL reads the same set
       if (std::string(kind) == "shapefile" && kvtest::haveTool("ogrinfo")) {
         const std::string out = kvtest::runTool({"ogrinfo", "-al", "-q", c.file}).out;
-        const std::string row = "VER (String) = v" + std::to_string(want),
+        const std::string row = "ver (String) = v" + std::to_string(want),
                           point = " " + std::to_string(2000 + want) + ")";
         size_t rows = 0, points = 0;
         for (size_t at = out.find(row); at != std::string::npos; at = out.find(row, at + 1)) ++rows;

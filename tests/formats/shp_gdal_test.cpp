@@ -395,15 +395,15 @@ TEST(ShpGdal, RealsKeepTheirDecimalsThroughReadAndSave) {
   EXPECT_EQ(g.a[0]->getcol(0), "-999.999");
   ASSERT_TRUE(SaveVectorFile(g, dir + "again.shp"));
   const OgrLayer back = ogrLayer(dir + "again.shp");
-  ASSERT_EQ(back.fields.size(), 4u); // ID, CAPTION, STYLE_NUM first
-  EXPECT_EQ(back.fields[3], "V: Real (10.3)");
-  EXPECT_EQ(back.features[0].values.at("V"), "-999.999");
-  EXPECT_EQ(back.features[1].values.at("V"), "0.001");
+  ASSERT_EQ(back.fields.size(), 4u);           // ID, CAPTION, STYLE_NUM first
+  EXPECT_EQ(back.fields[3], "v: Real (10.3)"); // the name as the set had it
+  EXPECT_EQ(back.features[0].values.at("v"), "-999.999");
+  EXPECT_EQ(back.features[1].values.at("v"), "0.001");
   // the same through a drawing the set was appended to, as a live layer loads it
   TgobArray live;
   live.append(g, true, false);
   ASSERT_TRUE(SaveVectorFile(live, dir + "live.shp"));
-  EXPECT_EQ(ogrLayer(dir + "live.shp").fields[3], "V: Real (10.3)");
+  EXPECT_EQ(ogrLayer(dir + "live.shp").fields[3], "v: Real (10.3)");
 }
 
 // Reals beyond 64 bits and 64-bit identifiers of a set GDAL wrote come
@@ -438,15 +438,15 @@ TEST(ShpGdal, HugeRealsAndWideIntegersKeepTheirTypesAndValues) {
       const size_t colon = f.find(": ");
       types[f.substr(0, colon)] = f.substr(colon + 2, f.find(' ', colon + 2) - colon - 2);
     }
-    EXPECT_EQ(types["R"], "Real");
-    EXPECT_EQ(types["I"], "Integer64");
-    EXPECT_EQ(types["U"], "Integer64");
+    EXPECT_EQ(types["r"], "Real");
+    EXPECT_EQ(types["i"], "Integer64");
+    EXPECT_EQ(types["u"], "Integer64");
     ASSERT_EQ(back.features.size(), 4u);
     for (size_t k = 0; k < 4; ++k) {
       const OgrFeature& f = back.features[k];
-      EXPECT_EQ(std::stod(f.values.at("R")), std::stod(reals[k])) << f.values.at("R");
-      EXPECT_EQ(f.values.at("I"), ids[k]);
-      EXPECT_EQ(f.values.at("U"), std::to_string(123456789012 + int64_t(k)));
+      EXPECT_EQ(std::stod(f.values.at("r")), std::stod(reals[k])) << f.values.at("r");
+      EXPECT_EQ(f.values.at("i"), ids[k]);
+      EXPECT_EQ(f.values.at("u"), std::to_string(123456789012 + int64_t(k)));
     }
   }
 }
@@ -462,8 +462,8 @@ TEST(ShpGdal, EmptyDrawingSavesAValidSetWithItsFields) {
   const OgrLayer l = ogrLayer(dir + "e.shp");
   EXPECT_NE(l.text.find("Feature Count: 0"), std::string::npos) << l.text;
   EXPECT_EQ(l.fields, (std::vector<std::string>{"ID: Integer (4.0)", "CAPTION: String (2.0)",
-                                                "STYLE_NUM: Integer (4.0)", "NAME: String (40.0)",
-                                                "WHEN: Date (10.0)"}));
+                                                "STYLE_NUM: Integer (4.0)", "name: String (40.0)",
+                                                "when: Date (10.0)"}));
   TgobArray back;
   TReadShp r;
   EXPECT_TRUE(r.Read(back, dir + "e.shp")) << r.err();

@@ -224,8 +224,10 @@ TEST(ShpRead, FarPointRecordIsRefusedAndTheReadGoesOn) {
   EXPECT_EQ(g.a[1]->fid, "3");
   EXPECT_EQ(g.a[1]->getcol(0), "d");
   EXPECT_EQ(r.records, 2);
-  ASSERT_EQ(r.warnings.size(), 1u);
+  // the null shape GDAL wrote for the feature without a geometry is said too
+  ASSERT_EQ(r.warnings.size(), 2u);
   EXPECT_EQ(r.warnings[0].rfind("1 records with a coordinate beyond 1e12", 0), 0u) << r.warnings[0];
+  EXPECT_EQ(r.warnings[1].rfind("1 records without a geometry", 0), 0u) << r.warnings[1];
 }
 
 // ---------------------------------------------------------------------------

@@ -121,7 +121,7 @@ TEST(ShpWrite, OurSetReadsBackWhole) {
   ASSERT_TRUE(r.Read(back, dir + "b-lines.shp")) << r.err();
   ASSERT_EQ(back.getcount(), 2);
   EXPECT_EQ(back.a[0]->xy, g.a[1]->xy);
-  EXPECT_EQ(back.getColumns().getName(3), "NAME"); // upper-cased unless allowLowerCase
+  EXPECT_EQ(back.getColumns().getName(3), "name"); // the drawing's own field name
   EXPECT_EQ(back.a[0]->getcol(3), "two parts");
   TgobArray polys;
   ASSERT_TRUE(r.Read(polys, dir + "b.shp"));

@@ -215,7 +215,7 @@ TEST(Gaz, DrawingAndShapefile) {
   KV_NEED_TOOL("ogrinfo");
   const kvtest::ToolResult r = kvtest::runTool({"ogrinfo", "-al", "-q", dir + "sites.shp"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.out.find("SCALE (Real)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("scale (Real)"), std::string::npos) << r.out; // the column as named
   EXPECT_NE(r.out.find("= 5000"), std::string::npos) << r.out;
 
   // A shapefile that ogr2ogr made names its places by a column of its table.

@@ -12,9 +12,7 @@
 #include "coords/r_OStn15.h"
 #include "drawing/r_Dra.h"
 #include "drawing/r_Data.h"
-#include "formats/r_gpx.h"
-#include "formats/r_kml.h"
-#include "formats/r_shp.h"
+#include "formats/r_vectorWrite.h"
 #include "foundation/r_fileTypes.h"
 #include "foundation/r_os_filetypes.h"
 #include "foundation/r_os_text.h"
@@ -426,40 +424,18 @@ bool convertDrawing(TgobArray& g, int32_t mode, const TLLsystem& first, const TL
 
 bool writeConvertedDrawing(TgobArray& g, const std::string& filename, std::string& why) {
   why.clear();
-  bool ok = false;
-  std::string cause;
-  switch (osFileTypes().getFileType(filename)) {
-  case file_dra: {
-    TwriteDra w;
-    ok = w.write(g, filename);
-    cause = w.err();
-    break;
+  const int32_t type = osFileTypes().getFileType(filename);
+  if (type != file_dra && type != file_shp && type != file_kml && type != file_gpx) {
+    why = osText().wd("utility", "could not write") + " " + filename + ": " +
+          "this type of file cannot be written here";
+    return false;
   }
-  case file_shp:
-    ok = SaveVectorFile(g, 4326, filename);
-    cause = g.err();
-    break;
-  case file_kml: {
-    TkmlWrite w(filename);
-    w.write(g, col_stylenum, col_caption, col_z);
-    ok = w.save();
-    cause = w.err();
-    break;
-  }
-  case file_gpx: {
-    TgpxWrite w(filename);
-    w.write(g, col_stylenum, col_caption, col_z);
-    ok = w.save();
-    cause = w.err();
-    break;
-  }
-  default:
-    cause = "this type of file cannot be written here";
-  }
-  if (!ok)
-    why = osText().wd("utility", "could not write") + " " + filename +
-          (cause.empty() ? std::string() : ": " + cause);
-  return ok;
+  // the one vector writer, with the choices of every other save of a
+  // drawing; the drawing is in WGS 84 longitude/latitude by now for every
+  // type but the drawing file
+  TvectorWrite c = vectorWriteOfEpsg(4326);
+  c.ftype = type;
+  return writeVectorFile(g, c, filename, getLL2(), why);
 }
 
 } // namespace korvane

@@ -322,7 +322,7 @@ bool importRead(int32_t row, const std::string& file, std::unique_ptr<TgobArray>
     int32_t epsg = 0;
     TStrings names;
     TiList types;
-    ok = getGpkg(g, epsg, file, &names, &types);
+    ok = getGpkg(g, epsg, file, &names, &types, &notes);
     cause = g.err();
     src.epsg = std::max(0, epsg);
     for (size_t i = 0; i < names.size(); ++i) {

@@ -1541,3 +1541,30 @@ TEST(VecExportCsv, DegreesGetEightDecimalsAndMetresThree) {
         << kvtest::readFile(dir + c.id + ".csv");
   }
 }
+
+// A table wider than a drawing's columns is refused with the limit named,
+// whether no choice of columns could fit or only the attributes are too many.
+TEST_F(VecImport, TooManyColumnsAreRefusedNamingTheLimit) {
+  const struct {
+    const char* id;
+    int columns;
+    bool opens; // the file is taken, its import refused
+  } cases[] = {{"huge", 100000, false}, {"wide", 260, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::string header = "x,y", row = "451000,206000";
+    for (int i = 2; i < c.columns; ++i) {
+      header += ",c" + std::to_string(i);
+      row += "," + std::to_string(i);
+    }
+    const std::string csv = dir + c.id + ".csv";
+    ASSERT_TRUE(kvtest::writeFile(csv, header + "\n" + row + "\n"));
+    messages.clear();
+    EXPECT_EQ(section->startImport(file_csv, csv, ""), c.opens);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("has " + std::to_string(c.columns) + " columns"), std::string::npos)
+        << messages[0];
+    EXPECT_NE(messages[0].find("at most 250"), std::string::npos) << messages[0];
+    EXPECT_EQ(section->g ? section->g->count() : 0, 0);
+  }
+}
