@@ -449,7 +449,9 @@ bool TdrawMan::doMacro(TmacroRec& mr) {
   case kDmCmSaveMarkers:
     a.pendingFilename = mr.filename;
     if (!runAction(markers_save))
-      return dmFailed(*this, "the markers could not be saved to \"" + mr.filename + "\"");
+      return dmFailed(*this, actions().err().empty()
+                                 ? "the markers could not be saved to \"" + mr.filename + "\""
+                                 : actions().err());
     return true;
   case kDmCmMarkersShow:
     return runAction(markers_show) || dmFailed(*this, "no markers");

@@ -276,6 +276,12 @@ bool TactionMan::executeMarker(int32_t command) {
   case markers_save: {
     const std::string name = pendingFilename.empty() ? getSaveFilename(file_dra) : pendingFilename;
     if (name.empty()) return false;
+    const int32_t type = osFileTypes().getFileType(name);
+    if (type != file_dra && type != file_loc && type != file_csv) {
+      seterr("markers are saved as a drawing (.dra) or comma-separated text (.csv, .loc), not as " +
+             name);
+      return false;
+    }
     if (!m.saveAs(name)) {
       seterr("the markers could not be saved to " + name);
       return false;

@@ -200,7 +200,9 @@ bool Tmarkers::saveAs(const std::string& filename) {
   if (count() == 0) return true;
   const int32_t type = osFileTypes().getFileType(filename);
   if (type == file_dra) return SaveDraFile(*g, filename);
-  if (type != file_loc && type != file_csv) return true;
+  // A markers file is a drawing or comma-separated text: a name of another
+  // type writes nothing, and says so rather than reporting a save.
+  if (type != file_loc && type != file_csv) return false;
   std::string s = "id,x,y,radius,colour,units\r\n";
   for (int32_t i = 0; i < count(); ++i) {
     Tgob* ob = g->getItem(i);

@@ -2,6 +2,7 @@
 // edit action with the values of the right click and of its dialog; a
 // dialog cancelled, or answered with a width that is not a number, runs
 // nothing; the script marker commands place, amend, delete and recentre.
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -442,6 +443,35 @@ TEST(DrawManCommands, ScriptMarkerCommands) {
   all.command = 22;
   run(all);
   EXPECT_EQ(f.markers.count(), 0);
+}
+
+// "save markers" writes a drawing or comma-separated text by the name's type;
+// a name of another type writes nothing and the command fails saying why.
+TEST(DrawManCommands, ScriptSavesMarkersByTheNamesTypeOrSaysWhyNot) {
+  CmdFixture f;
+  const std::string dir = kvtest::freshDir("drawman-commands-markers");
+  f.markers.add(400000, 300000, "one");
+  struct Case {
+    const char* name;
+    bool written;
+  };
+  const Case cases[] = {{"m.dra", true},  {"m.csv", true},  {"m.loc", true},
+                        {"m.shp", false}, {"m.txt", false}, {"m.gpkg", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TmacroRec mr;
+    mr.command = 24;
+    mr.filename = dir + c.name;
+    f.dm.macroError.clear();
+    const bool ok = f.dm.doMacro(mr);
+    EXPECT_EQ(ok, c.written);
+    EXPECT_EQ(std::filesystem::exists(mr.filename), c.written);
+    if (!c.written) {
+      EXPECT_NE(f.dm.macroError.find("markers are saved as a drawing (.dra) or comma-separated"),
+                std::string::npos)
+          << f.dm.macroError;
+    }
+  }
 }
 
 // An object deleted or replaced by a menu command while the edit panel shows

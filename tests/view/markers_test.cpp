@@ -1,6 +1,7 @@
 // Markers: numbering, the comma-separated and drawing files they are kept
 // in, judged by GDAL's CSV driver and Python's csv module.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -200,9 +201,9 @@ TEST(Markers, CsvColumnsOverwriteTheDefaults) {
   EXPECT_EQ(m.value(0, 0), "250");
   EXPECT_EQ(m.value(0, 1), "255");
   EXPECT_EQ(m.value(0, 2), "1");
-  // Other file types are neither written nor read.
-  EXPECT_TRUE(m.saveAs(dir + "m.txt"));
-  EXPECT_TRUE(kvtest::readFile(dir + "m.txt").empty());
+  // Other file types are neither written nor read, and a save says it wrote nothing.
+  EXPECT_FALSE(m.saveAs(dir + "m.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "m.txt"));
 }
 
 TEST(Markers, DrawingFileRoundTrip) {

@@ -39,7 +39,7 @@ constexpr ThelpEntry kEntries[] = {
     {"delete marker", "Deletes the marker named name, or every marker.",
      "command=delete marker\nname=Start"},
     {"save markers", "Saves the markers into filename, a full name in a folder that exists.",
-     "command=save markers\nfilename=/tmp/markers.txt"},
+     "command=save markers\nfilename=/tmp/markers.csv"},
     {"show markers", "Shows the markers.", "command=show markers"},
     {"hide markers", "Hides the markers.", "command=hide markers"},
     {"markers to line", "Joins the markers into a line on the live layer.",
