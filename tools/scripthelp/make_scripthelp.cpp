@@ -46,7 +46,7 @@ constexpr ThelpEntry kEntries[] = {
      "command=markers to line"},
     {"markers to polygon", "Joins the markers into a polygon on the live layer.",
      "command=markers to polygon"},
-    {"load markers", "Loads markers from filename.", "command=load markers\nfilename=markers.txt"},
+    {"load markers", "Loads markers from filename.", "command=load markers\nfilename=markers.csv"},
     {"move layer up", "Moves the layer named layer one place up.",
      "command=move layer up\nlayer=Roads"},
     {"move layer down", "Moves the layer named layer one place down.",
