@@ -1191,6 +1191,26 @@ TgridGeom3::Tcell* TgridGeom3::keptCell(int32_t col, int32_t row) {
   return &fcells[(uint32_t(col) + uint32_t(row) * 181u) & (kGeom3Cells - 1)];
 }
 
+namespace {
+
+// The slope of the plane through a place's three probes of heights za, zb
+// and zc: the normal TplaneMin::init finds through them, the differences of
+// their places being the column's (`a`) and the row's (`w`); the slope's
+// tangent when `tangent`.
+template <class Line>
+double probesSlope(const Line& a, const Line& w, double za, double zb, double zc, bool tangent) {
+  const double pa = w.w[1] * (zb - zc) + w.w[2] * (zc - za) + w.w[3] * (za - zb);
+  const double pb = za * a.d[0] + zb * a.d[1] + zc * a.d[2];
+  const double pc = a.w[1] * w.d[0] + a.w[2] * w.d[1] + a.w[3] * w.d[2];
+  if (tangent) {
+    const double h = std::sqrt(pa * pa + pb * pb);
+    return h == 0 ? 0 : h / std::fabs(pc);
+  }
+  return TplaneMin::slopeOf(pa, pb, pc);
+}
+
+} // namespace
+
 void TgridGeom3::setsteps(int32_t n) {
   fsteps = n < 10 ? 10 : n;
   for (TgridEdge* e : {&topE, &leftE, &bottomE, &rightE}) e->setSteps(fsteps);
@@ -1481,19 +1501,8 @@ size_t TgridGeom3::cellSlopes(const double* us, int32_t nu, const double* vs, in
         continue;
       }
       const double za = a.still && w.still ? zAt : at(1);
-      // the normal TplaneMin::init finds through the three probes, the
-      // differences of their places being the column's and the row's
-      const double zb = at(2), zc = at(3);
-      const double pa = w.w[1] * (zb - zc) + w.w[2] * (zc - za) + w.w[3] * (za - zb);
-      const double pb = za * a.d[0] + zb * a.d[1] + zc * a.d[2];
-      const double pc = a.w[1] * w.d[0] + a.w[2] * w.d[1] + a.w[3] * w.d[2];
       z[o + size_t(i)] = zAt;
-      if (tangent) {
-        const double h = std::sqrt(pa * pa + pb * pb);
-        slope[o + size_t(i)] = h == 0 ? 0 : h / std::fabs(pc);
-      } else {
-        slope[o + size_t(i)] = TplaneMin::slopeOf(pa, pb, pc);
-      }
+      slope[o + size_t(i)] = probesSlope(a, w, za, at(2), at(3), tangent);
       done[o + size_t(i)] = 1;
       ++answered;
     }
@@ -1821,17 +1830,8 @@ size_t TgridGeom3::rowSlopes(const double* us, int32_t nu, const double* vs, int
         const double zAt = at(0);
         if (zAt == -999) continue; // the mark of no data: getZ's caller decides
         const double za = a.still && w.still ? zAt : at(1);
-        const double zb = at(2), zc = at(3);
-        const double pa = w.w[1] * (zb - zc) + w.w[2] * (zc - za) + w.w[3] * (za - zb);
-        const double pb = za * a.d[0] + zb * a.d[1] + zc * a.d[2];
-        const double pc = a.w[1] * w.d[0] + a.w[2] * w.d[1] + a.w[3] * w.d[2];
         z[o + size_t(i)] = zAt;
-        if (tangent) {
-          const double h = std::sqrt(pa * pa + pb * pb);
-          slope[o + size_t(i)] = h == 0 ? 0 : h / std::fabs(pc);
-        } else {
-          slope[o + size_t(i)] = TplaneMin::slopeOf(pa, pb, pc);
-        }
+        slope[o + size_t(i)] = probesSlope(a, w, za, at(2), at(3), tangent);
         if (!done[o + size_t(i)]) ++answered;
         done[o + size_t(i)] = 1;
       }

@@ -99,7 +99,7 @@ TEST(MacroHelpText, TheBuiltPageHasEveryNamedCommand) {
   const std::string page = kvtest::readFile(KV_SCRIPTS_HTM);
   ASSERT_FALSE(page.empty()) << KV_SCRIPTS_HTM;
   const std::string dir = kvtest::freshDir("macro-help");
-  for (const char* f : {"markers.txt", "roads.dra", "live.gpkg", "town.geo", "a4.template"})
+  for (const char* f : {"markers.csv", "roads.dra", "live.gpkg", "town.geo", "a4.template"})
     ASSERT_TRUE(kvtest::writeFile(dir + f, "x"));
   const std::filesystem::path was = std::filesystem::current_path();
   std::filesystem::current_path(dir);
