@@ -125,6 +125,17 @@ bool writeVectorFile(TgobArray& g, const TvectorWrite& c, const std::string& tar
   std::string cause;
   const int32_t ftype = c.ftype ? c.ftype : shpTypeOfName(target);
   auto setConv = [&] { selectVW(conv, c.projType, c.epsgcode); };
+  // A longitude/latitude writer's file: not written when any object could
+  // not be placed.
+  auto saveLonLat = [&](auto& w) {
+    if (w.unconverted > 0) {
+      cause = unplacedVW(w.unconverted);
+      return false;
+    }
+    const bool saved = w.save();
+    cause = w.err();
+    return saved;
+  };
   const bool selection = ftype == file_dra || ftype == file_shp || ftype == file_gpkg;
   if (c.selectedOnly && !selection) {
     why = osText().wd("utility", "could not write") + " " + target +
@@ -161,12 +172,7 @@ bool writeVectorFile(TgobArray& g, const TvectorWrite& c, const std::string& tar
     w.LL = &conv;
     w.decplace = 9; // degrees to well under a millimetre
     w.write(g, c.featCol, c.descCol, c.zCol);
-    if (w.unconverted > 0) {
-      cause = unplacedVW(w.unconverted);
-      break;
-    }
-    ok = w.save();
-    cause = w.err();
+    ok = saveLonLat(w);
     break;
   }
   case file_gpx: {
@@ -175,12 +181,7 @@ bool writeVectorFile(TgobArray& g, const TvectorWrite& c, const std::string& tar
     w.LL = &conv;
     w.decplace = 9;
     w.write(g, c.featCol, c.descCol, c.zCol);
-    if (w.unconverted > 0) {
-      cause = unplacedVW(w.unconverted);
-      break;
-    }
-    ok = w.save();
-    cause = w.err();
+    ok = saveLonLat(w);
     break;
   }
   case file_osm: {
@@ -188,12 +189,7 @@ bool writeVectorFile(TgobArray& g, const TvectorWrite& c, const std::string& tar
     TosmWrite w(target);
     w.LL = &conv;
     w.write(g);
-    if (w.unconverted > 0) {
-      cause = unplacedVW(w.unconverted);
-      break;
-    }
-    ok = w.save();
-    cause = w.err();
+    ok = saveLonLat(w);
     break;
   }
   case file_gpkg: {

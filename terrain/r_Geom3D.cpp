@@ -318,6 +318,28 @@ double TgridGeom2::lattice(double (&p)[4][4], int32_t& pc, int32_t& pr, int32_t 
   return geom3dPatch(p, s, t);
 }
 
+namespace {
+
+// The diamond of a diagonal lattice that holds the place (fx, fy) of cell
+// (c, r): its node (ac, ar) and the place's position (s, t) in it; the
+// first form's diamonds or the second's.
+inline void geom3dDiamond(bool firstForm, int32_t c, int32_t r, double fx, double fy, int32_t& ac,
+                          int32_t& ar, double& s, double& t) {
+  if (firstForm) {
+    if (fy > fx) {
+      ac = c, ar = r, s = (fx + fy) / 2, t = (fy - fx) / 2;
+    } else {
+      ac = c + 1, ar = r - 1, s = (fx + fy) / 2, t = 1 - (fx - fy) / 2;
+    }
+  } else if (fx + fy > 1) {
+    ac = c + 1, ar = r, s = (fx + fy - 1) / 2, t = (fy + 1 - fx) / 2;
+  } else {
+    ac = c, ar = r - 1, s = (fx + fy) / 2 + 0.5, t = (fy - fx) / 2 + 0.5;
+  }
+}
+
+} // namespace
+
 double TgridGeom2::getCurvedZ(double colf, double rowf) {
   int32_t c = geom3dTrunc(colf), r = geom3dTrunc(rowf);
   if (floorCells) {
@@ -358,17 +380,7 @@ double TgridGeom2::getCurvedZ(double colf, double rowf) {
   // The diamonds of the two diagonal lattices holding the position.
   const bool odd = ((c + r) % 2) != 0;
   auto diamond = [&](bool firstForm, int32_t& ac, int32_t& ar, double& s, double& t) {
-    if (firstForm) {
-      if (fy > fx) {
-        ac = c, ar = r, s = (fx + fy) / 2, t = (fy - fx) / 2;
-      } else {
-        ac = c + 1, ar = r - 1, s = (fx + fy) / 2, t = 1 - (fx - fy) / 2;
-      }
-    } else if (fx + fy > 1) {
-      ac = c + 1, ar = r, s = (fx + fy - 1) / 2, t = (fy + 1 - fx) / 2;
-    } else {
-      ac = c, ar = r - 1, s = (fx + fy) / 2 + 0.5, t = (fy - fx) / 2 + 0.5;
-    }
+    geom3dDiamond(firstForm, c, r, fx, fy, ac, ar, s, t);
   };
   int32_t a2c = 0, a2r = 0, a3c = 0, a3r = 0;
   diamond(odd, a2c, a2r, angleX, angleY);
@@ -428,17 +440,7 @@ void TgridGeom2::smoothPlace(double colf, double rowf, TsmoothPlace& p) {
   const bool odd = ((c + r) % 2) != 0;
   auto diamond = [&](bool firstForm, double(&d)[4][4], double& s, double& t) {
     int32_t ac = 0, ar = 0;
-    if (firstForm) {
-      if (fy > fx) {
-        ac = c, ar = r, s = (fx + fy) / 2, t = (fy - fx) / 2;
-      } else {
-        ac = c + 1, ar = r - 1, s = (fx + fy) / 2, t = 1 - (fx - fy) / 2;
-      }
-    } else if (fx + fy > 1) {
-      ac = c + 1, ar = r, s = (fx + fy - 1) / 2, t = (fy + 1 - fx) / 2;
-    } else {
-      ac = c, ar = r - 1, s = (fx + fy) / 2 + 0.5, t = (fy - fx) / 2 + 0.5;
-    }
+    geom3dDiamond(firstForm, c, r, fx, fy, ac, ar, s, t);
     // the diamond's nodes as lattice reads them, from its patch where it
     // holds them
     if (ac == fcol2 && ar == frow2) {
