@@ -417,6 +417,16 @@ private:
   mutable uintptr_t fword = 0;
 };
 
+// A value that is not there (SQL NULL, JSON null), as opposed to an empty
+// text: stored in the value list as one NUL character, which no text typed
+// or read as text holds, so that it moves with its column wherever the list
+// is edited, copied or packed. `getcol` and the writers read it as empty
+// text where the format has no NULL; setcol of any other text sets a value.
+inline constexpr std::string_view nullValue{"\0", 1};
+inline bool isNullValue(std::string_view v) {
+  return v.size() == 1 && v[0] == '\0';
+}
+
 // A list held through one pointer, made when it is first given an item: an
 // object that has none carries 8 bytes for it. Reads as `const
 // std::vector<T>&` (empty when none) and offers the common vector calls;
@@ -559,9 +569,17 @@ public:
   // empty for a column the object has no value in.
   std::string getcol(int32_t code);
   // Sets one value (an attribute index grows the value list as needed; line
-  // breaks become bars, a value with a comma is quoted); marks the drawing
-  // changed whatever the code. Codes it does not know change nothing else.
+  // breaks are kept as LF, a value with a comma is quoted; a NULL value
+  // becomes this text); marks the drawing changed whatever the code. Codes
+  // it does not know change nothing else.
   void setcol(int32_t code, const std::string& text);
+  // Marks an attribute value as NULL (`nullValue`), growing the list as
+  // setcol does, and marks the drawing changed; built-in codes are left.
+  void setnull(int32_t code);
+  // Whether an attribute value is NULL; false for a value never set.
+  bool isnull(int32_t code) const {
+    return code >= 0 && size_t(code) < fdataList.size() && isNullValue(fdataList.at(size_t(code)));
+  }
   // The attribute values, made empty on first use; owned by the object.
   TStrings& getDataList();
   TStrings& dataList() { return getDataList(); }

@@ -507,6 +507,10 @@ void TgobArray::append(TgobArray& source, bool appendData, bool selectionOnly) {
     // stays empty, where a real column would show it as 0
     TStrings values;
     for (int32_t m : map) {
+      if (m >= 0 && s->isnull(m)) {
+        values.emplace_back(nullValue);
+        continue;
+      }
       const bool empty =
           m < 0 || size_t(m) >= s->fdataList.size() ||
           s->fdataList.at(size_t(m)).find_first_not_of(' ') == std::string_view::npos;

@@ -186,8 +186,9 @@ bool TgobArray::saveTable(const std::string& filename, bool includeIntrinsicAttr
         obs.push_back(ob);
   }
   auto stored = [](Tgob& ob, int32_t k) {
-    return k >= 0 && size_t(k) < ob.fdataList.size() ? std::string(ob.fdataList.at(size_t(k)))
-                                                     : std::string();
+    return k >= 0 && size_t(k) < ob.fdataList.size() && !ob.isnull(k)
+               ? std::string(ob.fdataList.at(size_t(k)))
+               : std::string();
   };
 
   if (ftype == file_dbf) {

@@ -167,7 +167,7 @@ std::string gobValue(Tgob& ob, int32_t code) {
   if (code >= 0) {
     if (code >= maxAttributeIndex) return "";
     std::string v;
-    if (size_t(code) < ob.fdataList.size()) v = ob.fdataList.at(size_t(code));
+    if (size_t(code) < ob.fdataList.size() && !ob.isnull(code)) v = ob.fdataList.at(size_t(code));
     if (v.size() > 1 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
     if (ob.g && ob.g->fcolumns && code < ob.g->fcolumns->getcount()) {
       const Tcolumn* c = ob.g->fcolumns->getitem(code);
@@ -430,6 +430,14 @@ void Tgob::setcol(int32_t code, const std::string& text) {
       break;
     }
   }
+  if (g) g->setChanged(true);
+}
+
+void Tgob::setnull(int32_t code) {
+  if (code < 0 || code >= maxAttributeIndex) return;
+  TStrings& d = getDataList();
+  if (int32_t(d.size()) <= code) d.resize(size_t(code) + 1);
+  d[size_t(code)] = nullValue;
   if (g) g->setChanged(true);
 }
 

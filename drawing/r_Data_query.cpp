@@ -326,7 +326,8 @@ int32_t TgobArray::FindFromDataValue(int32_t code, const std::string& text) {
     else if (code == col_stylenum)
       match = std::to_string(ob->styleNumber) == text;
     else if (code >= 0)
-      match = size_t(code) < ob->fdataList.size() && ob->fdataList.at(size_t(code)) == text;
+      match = size_t(code) < ob->fdataList.size() &&
+              (ob->isnull(code) ? std::string_view() : ob->fdataList.at(size_t(code))) == text;
     if (match) return int32_t(i);
   }
   return -1;

@@ -12,6 +12,7 @@
 // int32 labely*100, int16 -labelRotation*10, byte labelJustify,
 // byte labelFactor*100, byte 0x40.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -767,6 +768,28 @@ constexpr TfixedTag fixedTags[] = {{10, 0},  {2, 8},    {4, 16},  {5, 24}, {22, 
                                    {11, 96}, {15, 104}, {16, 112}};
 constexpr size_t fixedTagsSize = 120;
 
+// The NULL values that tag 60 lists (column numbers separated by commas)
+// marked in the values read: a number beyond them, or anything but digits,
+// marks nothing. The values are packed again as they were read.
+void markNulls(Tgob& ob, std::string_view list) {
+  const size_t n = ob.fdataList.size();
+  std::vector<size_t> marks;
+  for (size_t from = 0; from <= list.size();) {
+    size_t to = list.find(',', from);
+    if (to == std::string_view::npos) to = list.size();
+    size_t k = 0;
+    const auto [end, ec] = std::from_chars(list.data() + from, list.data() + to, k);
+    if (ec == std::errc() && end == list.data() + to && k < n && ob.fdataList.at(k).empty())
+      marks.push_back(k);
+    from = to + 1;
+  }
+  if (marks.empty()) return;
+  const bool packed = ob.fdataList.packed();
+  TStrings& d = *ob.fdataList;
+  for (size_t k : marks) d[k] = nullValue;
+  if (packed) ob.fdataList.pack(d);
+}
+
 } // namespace
 
 bool decodeAttributes(const uint8_t* rec, size_t size, const TdecodeOptions& opt, Tgob& ob) {
@@ -798,7 +821,7 @@ bool decodeAttributes(const uint8_t* rec, size_t size, const TdecodeOptions& opt
       r.p += fixedTagsSize;
     }
   }
-  std::string s;
+  std::string s, nulls;
   while (r.ok && r.p < r.end) {
     // Numbers, the most of a record, straight from the bytes; one cut short
     // by the record's end stops the reading as any value does.
@@ -874,6 +897,9 @@ bool decodeAttributes(const uint8_t* rec, size_t size, const TdecodeOptions& opt
       case 63:
         ob.category = s;
         break;
+      case 60:
+        nulls = std::move(s);
+        break;
       default:
         break;
       }
@@ -883,6 +909,7 @@ bool decodeAttributes(const uint8_t* rec, size_t size, const TdecodeOptions& opt
       r.take(count);
     }
   }
+  if (!nulls.empty()) markNulls(ob, nulls);
   return r.ok;
 }
 

@@ -392,12 +392,21 @@ void TwriteDra::writeAttributes(Tgob& ob) {
   i4(16, uint32_t(ob.justifyFlags));
   t(51, ob.fid);
   t(50, ob.fcaption);
-  std::string data;
+  // A NULL value is written empty, as readers before tag 60 take it, and
+  // listed in tag 60 (column numbers, comma separated), which they step over.
+  std::string data, nulls;
   for (size_t i = 0; i < ob.fdataList.size(); ++i) {
-    data += ob.fdataList.at(i);
+    const std::string_view v = ob.fdataList.at(i);
+    if (isNullValue(v)) {
+      if (!nulls.empty()) nulls += ',';
+      nulls += std::to_string(i);
+    } else {
+      data += v;
+    }
     data += "\r\n";
   }
   t(54, data);
+  if (!nulls.empty()) t(60, nulls);
   if (!ob.microstyle.empty()) {
     b.i32(58);
     b.u32(uint32_t(ob.microstyle.size()));

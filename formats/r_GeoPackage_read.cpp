@@ -139,7 +139,8 @@ int32_t gpkgValueText(TliteDB& db, sqlite3_stmt* st, int32_t c, int32_t type, ch
   const int kind = q->pcolType(st, c);
   int32_t decimals = -1;
   if (kind == kNull) {
-    v = {};
+    // a text column tells NULL from an empty text; other columns read both as empty
+    v = type == ftString ? nullValue : std::string_view();
   } else if (type == ftBoolean && (kind == kInteger || kind == kFloat)) {
     v = db.getdouble(st, c) != 0 ? "yes" : "no";
   } else if (kind == kInteger) {

@@ -159,7 +159,7 @@ bool gpkgNeeds64(const TsqlParam& p) {
 // The attribute text as stored, without the quotes the drawing puts around
 // values holding a comma.
 std::string gpkgAttr(const Tgob& ob, size_t i) {
-  if (i >= ob.fdataList.size()) return "";
+  if (i >= ob.fdataList.size() || ob.isnull(int32_t(i))) return "";
   std::string v(ob.fdataList.at(i));
   if (v.size() > 1 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
   return v;
@@ -670,7 +670,8 @@ bool TwriteGpkg::doType(TgobArray& g, int32_t type, const std::string& table, bo
     p.push_back(TsqlParam::Int(fid));
     p.push_back(TsqlParam::Blob(&mem));
     for (int32_t c = 0; c < cols.getcount(); ++c)
-      p.push_back(gpkgValue(colTypes[size_t(c)], gpkgAttr(*ob, size_t(c))));
+      p.push_back(ob->isnull(c) ? TsqlParam()
+                                : gpkgValue(colTypes[size_t(c)], gpkgAttr(*ob, size_t(c))));
     for (const auto& z : zq) {
       const std::string& c = z.first;
       if (c == "zq_x")

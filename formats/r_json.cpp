@@ -323,7 +323,10 @@ private:
       cols.Add(ftString, v.key);
       at = cols.count() - 1;
     }
-    if (v.kind != jkNull) ob.setcol(at, v.text);
+    if (v.kind != jkNull)
+      ob.setcol(at, v.text);
+    else
+      ob.setnull(at);
   }
   // Whether a column's integers go beyond 32 bits.
   bool wideInteger(int32_t at) {

@@ -441,6 +441,12 @@ void TReadShp::doAttributes(Tgob& gob, int32_t row) {
     d.reserve(size_t(n));
     for (int32_t c = 0; c < n; ++c) d.push_back(dbf->getString(c, row));
   }
+  // a blank text field is NULL, as GDAL reads it: dBase has no other form of it
+  if (g) {
+    const Tcolumns& cols = g->getColumns();
+    for (size_t c = 0; c < d.size() && c < size_t(cols.getcount()); ++c)
+      if (d[c].empty() && cols.getitem(int32_t(c))->fttype == ftString) d[c] = nullValue;
+  }
   // the row's values in one block of the object's own
   gob.fdataList.pack(d);
   gob.fid = std::to_string(row);

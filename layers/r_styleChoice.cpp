@@ -246,7 +246,7 @@ std::string TstyleChoice::fieldValue(Tgob& ob, int32_t id) {
   if (id == -10) return ob.getcaption();
   if (id == -4) return ob.getid();
   if (id >= 0 && id <= 999) {
-    if (size_t(id) >= ob.fdataList.size()) return "";
+    if (size_t(id) >= ob.fdataList.size() || ob.isnull(id)) return "";
     return std::string(ob.fdataList.at(size_t(id)));
   }
   if (id >= 1000 && id <= 9999 && dataLink && dataLink->data)

@@ -40,8 +40,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // A polygon, a line and a point, each with a text holding a line break,
-// reals beyond 64-bit integers, an 18-digit and a 12-digit integer and a
-// date.
+// reals beyond 64-bit integers, an 18-digit and a 12-digit integer, a date
+// and a text that is NULL, empty and "x".
 void roadsDrawing(TgobArray& g) {
   Tcolumns& c = g.getColumns();
   c.Add(ftString, "note");
@@ -51,6 +51,7 @@ void roadsDrawing(TgobArray& g) {
   c.Add(ftInteger, "nines");
   c.Add(ftInteger, "uprn");
   c.Add(ftDate, "day");
+  c.Add(ftString, "blank");
   const TpolyXyValues shapes[] = {
       {{{451000, 206000}, {451000, 206300}, {451300, 206300}, {451300, 206000}, {451000, 206000}}},
       {{{451000, 206000}, {451100, 206050}, {451200, 206000}}},
@@ -67,6 +68,10 @@ void roadsDrawing(TgobArray& g) {
                              std::to_string(100023336956 + k),
                              "2024/03/05"};
     for (size_t i = 0; i < values.size(); ++i) ob->setcol(int32_t(i), values[i]);
+    if (k == 0)
+      ob->setnull(7);
+    else
+      ob->setcol(7, k == 1 ? "" : "x");
   }
 }
 
@@ -271,6 +276,11 @@ TEST_F(SaveRoads, EveryRoadWritesTheSameFileWithEveryType) {
       EXPECT_EQ(kindsOf(want), f.kinds) << want;
       EXPECT_EQ(kindsOf(ogrReport(scriptDir, std::string("sel-") + f.name)), f.kinds);
     }
+    // the NULL text arrives as NULL where the format has one
+    if (f.type == file_gpkg) {
+      EXPECT_NE(want.find("  blank (String) = (null)\n"), std::string::npos) << want;
+      EXPECT_NE(want.find("  blank (String) = \n"), std::string::npos) << want;
+    }
     for (const auto& [road, save] : roads) {
       SCOPED_TRACE(road);
       const std::string dir = folder(road);
@@ -283,8 +293,12 @@ TEST_F(SaveRoads, EveryRoadWritesTheSameFileWithEveryType) {
         ASSERT_TRUE(rb.Read(b, dir + f.name));
         ASSERT_EQ(a.count(), b.count());
         for (int32_t i = 0; i < a.count(); ++i)
-          for (int32_t c = 0; c < a.getColumns().count(); ++c)
+          for (int32_t c = 0; c < a.getColumns().count(); ++c) {
             EXPECT_EQ(a.getItem(i)->getcol(c), b.getItem(i)->getcol(c));
+            EXPECT_EQ(a.getItem(i)->isnull(c), b.getItem(i)->isnull(c));
+          }
+        EXPECT_TRUE(b.getItem(0)->isnull(7));
+        EXPECT_FALSE(b.getItem(1)->isnull(7));
       } else {
         std::string got = ogrReport(dir, f.name);
         // the export names a GeoPackage's tables after the drawing file it

@@ -106,6 +106,43 @@ TEST_F(Drawing, columnsCarryValues) {
   EXPECT_EQ(g.getColumns().getcount(), 0);
 }
 
+// A NULL value is no empty text: it moves with its column through every
+// edit of the schema and every copy, reads as empty, and a value set clears it.
+TEST_F(Drawing, nullValuesMoveWithTheirColumns) {
+  TgobArray g;
+  g.addColumn("a", "", ftString);
+  g.addColumn("b", "", ftString);
+  Tgob& ob = *g.a[size_t(g.add())];
+  ob.setcol(0, "");
+  ob.setnull(1);
+  EXPECT_FALSE(ob.isnull(0));
+  EXPECT_TRUE(ob.isnull(1));
+  EXPECT_FALSE(ob.isnull(2)); // never set
+  EXPECT_EQ(ob.getcol(1), "");
+  EXPECT_EQ(g.FindFromDataValue(1, ""), 0); // a search for empty text finds it
+  g.insertColumn(0, "n", "", ftString);
+  EXPECT_TRUE(ob.isnull(2));
+  g.swapColumns(2, 0);
+  EXPECT_TRUE(ob.isnull(0));
+  EXPECT_FALSE(ob.isnull(2));
+  g.DeleteColumn(1);
+  EXPECT_TRUE(ob.isnull(0));
+  EXPECT_FALSE(ob.isnull(1));
+  // packed, copied and appended, the mark stays
+  ob.fdataList.pack(*ob.fdataList);
+  EXPECT_TRUE(ob.isnull(0));
+  Tgob copy;
+  copy.assign(ob);
+  EXPECT_TRUE(copy.isnull(0));
+  TgobArray dst;
+  dst.append(g, true, false);
+  ASSERT_EQ(dst.getcount(), 1);
+  EXPECT_TRUE(dst.a[0]->isnull(dst.getColumns().indexOf("b")));
+  EXPECT_FALSE(dst.a[0]->isnull(dst.getColumns().indexOf("n")));
+  ob.setcol(0, "");
+  EXPECT_FALSE(ob.isnull(0));
+}
+
 TEST_F(Drawing, boundsSkipEmptySlots) {
   TgobArray g;
   g.setlengthOfArray(5);

@@ -89,8 +89,10 @@ inline void randomDrawing(korvane::TgobArray& g, int32_t n, uint32_t seed) {
       ob->labelRotation = pick(-1800, 1800) / 10.0;
       ob->textrotation = pick(-1800, 1800) / 10.0;
     }
-    ob->getDataList() = {"v" + std::to_string(i), std::to_string(pick(0, 99)),
-                         pick(0, 1) ? "" : "with, comma"};
+    const std::string count = std::to_string(pick(0, 99));
+    // every fifth empty note is NULL
+    const std::string note = pick(0, 1) ? i % 5 ? "" : std::string(nullValue) : "with, comma";
+    ob->getDataList() = {"v" + std::to_string(i), count, note};
     if (pick(0, 3) == 0) ob->microstyle = {{pick(1, 9000), pick(0, 99999)}, {3, 4}};
     if (pick(0, 4) == 0) ob->notes = "notes " + std::to_string(i);
     if (pick(0, 4) == 0) ob->category = "cat" + std::to_string(pick(0, 9));

@@ -711,6 +711,44 @@ TEST(DraValues, splitAtEachLineEndingOnly) {
   EXPECT_FALSE(ob.fdataList);
 }
 
+// Tag 60 lists the values written empty that are NULL; it marks only empty
+// values that were read, whatever stands around it, and nothing on text
+// that is not a list of column numbers.
+TEST(DraValues, nullListMarksOnlyEmptyValuesRead) {
+  const struct {
+    const char* id;
+    std::u16string list;
+    bool before; // tag 60 ahead of the values
+    std::vector<bool> want;
+  } cases[] = {
+      {"null-1 one", u"1", false, {false, true, false}},
+      {"null-2 two", u"2,1", false, {false, true, true}},
+      {"null-3 ahead of the values", u"1", true, {false, true, false}},
+      {"null-4 a value with text", u"0", false, {false, false, false}},
+      {"null-5 past the values", u"3,99999999999", false, {false, false, false}},
+      {"null-6 not numbers", u"x,1a,-1,", false, {false, false, false}},
+      {"null-7 empty items", u",1,,", false, {false, true, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::u16string values = u"a\r\n\r\n\r\n";
+    std::vector<uint8_t> rec = textRecord(c.before ? 60 : 54, c.before ? c.list : values);
+    dra::Tbytes a(rec);
+    a.i32(c.before ? 54 : 60);
+    const std::u16string& second = c.before ? values : c.list;
+    a.u32(uint32_t(second.size()));
+    for (char16_t u : second) a.u16(uint16_t(u));
+    Tgob ob;
+    ASSERT_TRUE(dra::decodeAttributes(rec.data(), rec.size(), dra::TdecodeOptions(), ob));
+    ASSERT_EQ(ob.fdataList.size(), c.want.size());
+    EXPECT_TRUE(ob.fdataList.packed());
+    for (size_t i = 0; i < c.want.size(); ++i) {
+      EXPECT_EQ(ob.isnull(int32_t(i)), c.want[i]) << i;
+      EXPECT_EQ(ob.getcol(int32_t(i)), i == 0 ? "a" : "");
+    }
+  }
+}
+
 // Attribute records: numbers read the same wherever they stand, the last
 // tag of a record included, a number cut short by the record's end fails,
 // and captions turn CR into a bar and drop LF only when they hold a CR.

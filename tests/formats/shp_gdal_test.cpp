@@ -134,7 +134,7 @@ std::string wktOf(const std::vector<const Tgob*>& obs, bool withZ, bool multipoi
 
 // A value read by us as ogrinfo shows it in a field of that definition.
 std::string asOgr(const std::string& v, const std::string& type) {
-  if (v.empty()) return "(null)";
+  if (v.empty() || isNullValue(v)) return "(null)";
   if (type == "Date") {
     // "2024 February 29"
     const int32_t m = createDateMan().MonthIndex(v.substr(5, v.rfind(' ') - 5)) + 1;
@@ -352,12 +352,14 @@ TEST(ShpGdal, OurSetReadsInGdalAsTheDrawingHeldIt) {
   const size_t head = loadLe16(reinterpret_cast<const uint8_t*>(dbf.data()) + 8);
   EXPECT_EQ(dbf.find('\0', head), std::string::npos);
 
-  // and back: nulls read as empty, logicals as yes/no, a blank logical empty
+  // and back: nulls read as empty (texts as NULL), logicals as yes/no, a
+  // blank logical empty
   TgobArray back;
   TReadShp r;
   ASSERT_TRUE(r.Read(back, dir + "o.shp")) << r.err();
   ASSERT_EQ(back.getcount(), 4); // the island is a polygon of its own
-  EXPECT_EQ(*back.a[1]->fdataList, (TStrings{"", "", "", "", "", ""}));
+  const std::string null(nullValue);
+  EXPECT_EQ(*back.a[1]->fdataList, (TStrings{null, null, "", "", "", ""}));
   EXPECT_EQ(back.a[0]->getcol(2), "yes");
   EXPECT_EQ(back.a[2]->getcol(2), "no");
   EXPECT_EQ((*back.a[2]->fdataList)[4], "12.500");

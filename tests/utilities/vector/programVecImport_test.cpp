@@ -404,3 +404,69 @@ quit
   EXPECT_EQ(r.report.find("K3Y-test"), std::string::npos) << "the key is in no log";
   EXPECT_EQ(srv.requestLog().find("K3Y-test"), std::string::npos) << "nor in a request line";
 }
+
+// A GeoJSON null imported in the window stays NULL, apart from an empty
+// text, in the drawing file the import saves and in the GeoPackage its
+// export writes, as ogrinfo lists them.
+TEST(XvfbProgramVecImport, ANullTextStaysNullThroughImportAndExport) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("convert");
+  KV_NEED_TOOL("ogrinfo");
+  const std::string dir = kvtest::freshDir("vecnullsession");
+  const std::string work = dir + "work/";
+  std::filesystem::create_directories(work);
+  kvtest::writeFile(
+      work + "n.geojson",
+      R"({"type":"FeatureCollection","features":[)"
+      R"({"type":"Feature","properties":{"note":null},"geometry":{"type":"Point","coordinates":[-1.2577,51.7520]}},)"
+      R"({"type":"Feature","properties":{"note":""},"geometry":{"type":"Point","coordinates":[-1.2540,51.7540]}},)"
+      R"({"type":"Feature","properties":{"note":"x"},"geometry":{"type":"Point","coordinates":[-1.2500,51.7560]}}]})");
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, std::string(kHelpersVS) + R"SH(
+step start
+start
+waitfor menuup
+step the Utilities tab, Vector
+click 458 13
+waitfor 'grep -q "Utilities sections: Vector|" "$log"'
+click 100 61
+waitfor sidestill
+step Import vector file, GeoJSON
+entryk 77 8
+f=$(win '^Choose file of type')
+pickfile "$f" 300 89
+waitfor 'grep -q "import read 3 objects" "$log"'
+waitfor sidestill
+step save result as
+click 359 101
+name '^Select or name new' ''
+waitfor '[ -s "$D/work/n.dra" ] && grep -q "import saved 3 objects" "$log"'
+step export GeoPackage
+entryk 95 5
+f=$(win '^Choose file of type')
+pickfile "$f" 300 89
+waitfor 'grep -q "export of 3 objects to gpkg" "$log"'
+waitfor sidestill
+click 345 120
+name '^Select or name new' ''
+waitfor '[ -s "$D/work/n.gpkg" ] && grep -q "exported .*n.gpkg" "$log"'
+quit
+)SH");
+  ASSERT_TRUE(r.ok) << r.report;
+  TgobArray g;
+  ASSERT_TRUE(readDrawingFile(g, work + "n.dra"));
+  ASSERT_EQ(g.count(), 3);
+  const int32_t note = g.getColumns().indexOf("note");
+  ASSERT_GE(note, 0);
+  EXPECT_TRUE(g.getItem(0)->isnull(note));
+  EXPECT_FALSE(g.getItem(1)->isnull(note));
+  EXPECT_EQ(g.getItem(2)->getcol(note), "x");
+  const kvtest::ToolResult gp = kvtest::runTool({"ogrinfo", "-ro", "-al", "-q", work + "n.gpkg"});
+  ASSERT_EQ(gp.exitCode, 0) << gp.err;
+  std::vector<std::string> values;
+  std::istringstream in(gp.out);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("  note (String) = ", 0) == 0) values.push_back(line.substr(18));
+  EXPECT_EQ(values, (std::vector<std::string>{"(null)", "", "x"})) << gp.out;
+}

@@ -591,6 +591,99 @@ TEST_F(VecImport, LineBreaksInTextSurviveEveryWriter) {
   }
 }
 
+// The values ogrinfo lists for a column, in the order of the features (a
+// shapefile's sets of other types after it).
+std::vector<std::string> ogrFieldVI(const std::string& file, const std::string& column) {
+  std::vector<std::string> files = {file};
+  if (file.ends_with(".shp")) {
+    const std::string stem = file.substr(0, file.size() - 4);
+    files = {file, stem + "-lines.shp", stem + "-points.shp"};
+  }
+  std::vector<std::string> out;
+  const std::string head = "  " + column + " (String) = ";
+  for (const std::string& f : files) {
+    if (!std::filesystem::exists(f)) continue;
+    const kvtest::ToolResult r = kvtest::runTool({"ogrinfo", "-ro", "-al", "-q", f});
+    EXPECT_EQ(r.exitCode, 0) << f << ": " << r.err;
+    std::istringstream in(r.out);
+    std::string line;
+    while (std::getline(in, line))
+      if (line.rfind(head, 0) == 0) out.push_back(line.substr(head.size()));
+  }
+  return out;
+}
+
+// A NULL text and an empty one stay apart wherever GDAL keeps them apart:
+// each file ogr2ogr makes of a GeoJSON source imports through the section to
+// a drawing file, which every writer with attributes exports; ogrinfo lists
+// the same values in ours as in ogr2ogr's conversion of that file.
+TEST_F(VecImport, NullTextsStayNullWhereGdalKeepsThem) {
+  KV_NEED_EPSG_DB();
+  if (!toolsVI({"ogr2ogr", "ogrinfo"})) GTEST_SKIP() << "GDAL's tools are not installed";
+  const std::string gj = dir + "nulls.geojson";
+  ASSERT_TRUE(kvtest::writeFile(
+      gj, R"({"type":"FeatureCollection","crs":{"type":"name","properties":{"name":"EPSG:27700"}},)"
+          R"("features":[)"
+          R"({"type":"Feature","properties":{"n":1,"note":null},)"
+          R"("geometry":{"type":"Point","coordinates":[530000,180000]}},)"
+          R"({"type":"Feature","properties":{"n":2,"note":""},)"
+          R"("geometry":{"type":"Point","coordinates":[530010,180000]}},)"
+          R"({"type":"Feature","properties":{"n":3,"note":"x"},)"
+          R"("geometry":{"type":"Point","coordinates":[530020,180000]}}]})"));
+  ogr({"-f", "GPKG", dir + "nulls.gpkg", gj});
+  ogr({"-f", "ESRI Shapefile", dir + "nulls.shp", gj});
+  ogr({"-f", "CSV", dir + "nulls.csv", gj, "-lco", "GEOMETRY=AS_XY"});
+  const struct {
+    int32_t row;
+    const char* file;
+  } sources[] = {{file_geojson, "nulls.geojson"},
+                 {vecImport_gpkg, "nulls.gpkg"},
+                 {file_shp, "nulls.shp"},
+                 {file_csv, "nulls.csv"}};
+  const struct {
+    int32_t type;
+    const char* ext;
+    const char* driver;
+  } targets[] = {{file_gpkg, "gpkg", "GPKG"},
+                 {file_shp, "shp", "ESRI Shapefile"},
+                 {file_csv, "csv", "CSV"},
+                 {file_mif, "mif", "MapInfo File"}};
+  // GDAL itself tells them apart in these
+  EXPECT_EQ(ogrFieldVI(dir + "nulls.gpkg", "note"), (std::vector<std::string>{"(null)", "", "x"}));
+  EXPECT_EQ(ogrFieldVI(dir + "nulls.shp", "note"),
+            (std::vector<std::string>{"(null)", "(null)", "x"}));
+  for (const auto& s : sources) {
+    SCOPED_TRACE(s.file);
+    const std::string src = dir + s.file, stem = dir + "from-" + std::string(s.file);
+    const std::string dra = stem + ".dra";
+    messages.clear();
+    ASSERT_TRUE(importAndSave(s.row, src, dra)) << (messages.empty() ? "" : messages.back());
+    // the drawing file holds what GDAL reads in the source
+    const std::vector<std::string> read = ogrFieldVI(src, "note");
+    TgobArray g;
+    ASSERT_TRUE(readDraVI(dra, g));
+    const int32_t note = g.getColumns().indexOf("note");
+    ASSERT_GE(note, 0);
+    ASSERT_EQ(size_t(g.count()), read.size());
+    for (int32_t i = 0; i < g.count(); ++i) {
+      EXPECT_EQ(g.getItem(i)->isnull(note), read[size_t(i)] == "(null)") << i;
+      EXPECT_EQ(g.getItem(i)->getcol(note), read[size_t(i)] == "(null)" ? "" : read[size_t(i)]);
+    }
+    for (const auto& t : targets) {
+      SCOPED_TRACE(t.ext);
+      const std::string ours = stem + "." + t.ext, theirs = stem + "-gdal." + t.ext;
+      ASSERT_TRUE(exportAs(t.type, dra, 0, 27700, ours)) << (messages.empty() ? "" : messages[0]);
+      // GDAL takes the points of a CSV file from the columns the import guessed
+      if (s.row == file_csv)
+        ogr({"-f", t.driver, theirs, src, "-oo", "X_POSSIBLE_NAMES=X", "-oo",
+             "Y_POSSIBLE_NAMES=Y"});
+      else
+        ogr({"-f", t.driver, theirs, src});
+      EXPECT_EQ(ogrFieldVI(ours, "note"), ogrFieldVI(theirs, "note"));
+    }
+  }
+}
+
 // Longitude/latitude sources saved in British National Grid hold, point for
 // point, what the converter gives with the OSTN15 shifts, and lie within
 // the few metres of PROJ's transformation (PROJ has no OSTN15 grid here).
