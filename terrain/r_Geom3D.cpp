@@ -468,9 +468,36 @@ namespace {
 // The sum of the weights times the eight by eight nodes (rows `stride`
 // apart), column by column down the even rows and the odd rows, then the
 // columns' sums; and in `asked` whether a node is `askFor`.
+#if defined(__x86_64__)
+// stencilSum four columns at a time, each lane's sums those of the two
+// columns' pairs in the plain form.
+__attribute__((target("avx2"))) double stencilSumAvx2(const double (&w)[8][8], const double* nodes,
+                                                      size_t stride, double askFor, bool& asked) {
+  __m256d e0 = _mm256_setzero_pd(), e1 = e0, o0 = e0, o1 = e0, hit = e0;
+  const __m256d ask = _mm256_set1_pd(askFor);
+  auto add = [&](__m256d & a, const double* wr, const double* row) __attribute__((target("avx2"))) {
+    const __m256d v = _mm256_loadu_pd(row);
+    a = _mm256_add_pd(a, _mm256_mul_pd(_mm256_loadu_pd(wr), v));
+    hit = _mm256_or_pd(hit, _mm256_cmp_pd(v, ask, _CMP_EQ_OQ));
+  };
+  for (int j = 0; j < 8; j += 2) {
+    const double* row = nodes + size_t(j) * stride;
+    add(e0, w[j], row), add(e1, w[j] + 4, row + 4);
+    row += stride;
+    add(o0, w[j + 1], row), add(o1, w[j + 1] + 4, row + 4);
+  }
+  asked = _mm256_movemask_pd(hit) != 0;
+  alignas(32) double col[8];
+  _mm256_store_pd(col, _mm256_add_pd(e0, o0));
+  _mm256_store_pd(col + 4, _mm256_add_pd(e1, o1));
+  return ((col[0] + col[1]) + (col[2] + col[3])) + ((col[4] + col[5]) + (col[6] + col[7]));
+}
+#endif
+
 inline double stencilSum(const double (&w)[8][8], const double* nodes, size_t stride, double askFor,
                          bool& asked) {
 #if defined(__x86_64__)
+  if (vec4Avx2()) return stencilSumAvx2(w, nodes, stride, askFor, asked);
   __m128d e0 = _mm_setzero_pd(), e1 = e0, e2 = e0, e3 = e0, o0 = e0, o1 = e0, o2 = e0, o3 = e0;
   __m128d hit = e0;
   const __m128d ask = _mm_set1_pd(askFor);
@@ -552,9 +579,12 @@ bool TgridGeom2::smoothedByWeights(int32_t c, int32_t r, double fx, double fy, d
 // code before them in the program moved them across one.
 [[gnu::aligned(64)]] void TgridGeom2::curvedRun(int32_t n, const double* colf, const double* rowf,
                                                 double* z, double* slope, double* bearing) {
-  if (!fixedNodes || smoothen) {
-    int32_t i = 0;
-    for (; i < n; ++i) {
+  if (!slope && smoothen) {
+    for (int32_t i = 0; i < n; ++i) z[i] = getCurvedZ(colf[i], rowf[i]);
+    return;
+  }
+  if (!fixedNodes && !smoothen) {
+    for (int32_t i = 0; i < n; ++i) {
       if (!slope) {
         z[i] = getCurvedZ(colf[i], rowf[i]);
       } else if (bearing) {
@@ -616,7 +646,15 @@ void TgridGeom2::planeBatch(int32_t m, const double* cfs, const double* rfs, dou
   auto cell = [this](int32_t c, int32_t r) -> const Tkept& { return keptOrEntered(c, r); };
   auto at = [this](double cf, double rf) { return keptHeight(cf, rf); };
   double za[kPlaneBatch], zb[kPlaneBatch], zc[kPlaneBatch];
-  for (int32_t k = 0; k < m;) {
+  // The smoothed surface's three heights of each place, as getCurvedZ finds
+  // them for its plane.
+  for (int32_t k = 0; smoothen && k < m; ++k) {
+    const double cf = cfs[k], rf = rfs[k];
+    za[k] = getCurvedZ(cf - 0.001, rf);
+    zc[k] = getCurvedZ(cf, rf + 0.001);
+    zb[k] = getCurvedZ(cf, rf);
+  }
+  for (int32_t k = smoothen ? m : 0; k < m;) {
     // Places of one row, their probes above in the same row of cells, read
     // the curves down the columns of nodes once for the whole stretch.
     int32_t e = k + 1;

@@ -131,7 +131,8 @@ private:
   double fwindow[8][8] = {};
   int32_t fwinC = INT32_MIN, fwinR = INT32_MIN;
   // The heights and plane normals (a, b, c) of m places (at most
-  // kPlaneBatch) for curvedRun's slopes, of fixedNodes without smoothing.
+  // kPlaneBatch) for curvedRun's slopes: of the smoothed surface, or of
+  // fixedNodes without smoothing.
   static constexpr int32_t kPlaneBatch = 64;
   void planeBatch(int32_t m, const double* colf, const double* rowf, double* z, double* pa,
                   double* pb, double* pc);
