@@ -431,17 +431,24 @@ inline void catmullRomWeights(double u, double (&w)[4]) {
 
 } // namespace
 
-const TgridGeom2::Tstencil& TgridGeom2::stencil(double fx, double fy) {
+inline const TgridGeom2::Tstencil& TgridGeom2::stencil(double fx, double fy) {
   if (!fstencils) fstencils = std::make_unique<Tstencil[]>(kStencils);
   const uint64_t bx = std::bit_cast<uint64_t>(fx), by = std::bit_cast<uint64_t>(fy);
   Tstencil& k = fstencils[((bx * 0x9E3779B97F4A7C15ull) ^ (by * 0xC2B2AE3D27D4EB4Full)) >> 60 &
                           (kStencils - 1)];
-  if (k.fx == bx && k.fy == by) return k;
-  std::fill(&k.w[0][0], &k.w[0][0] + 64, 0.0);
-  // The cell's own patch: nodes (c - 1 + i, r - 1 + j).
+  if (k.fx != bx || k.fy != by) makeStencil(k, fx, fy);
+  return k;
+}
+
+void TgridGeom2::makeStencil(Tstencil& k, double fx, double fy) {
+  for (auto& row : k.w)
+    for (double& v : row) v = 0;
+  // The cell's own patch: nodes (c - 1 + i, r - 1 + j); each of the three
+  // patches counts a third.
   double wx[4], wy[4];
   catmullRomWeights(fx, wx);
   catmullRomWeights(fy, wy);
+  for (double& v : wx) v /= 3;
   for (int i = 0; i < 4; i++)
     for (int j = 0; j < 4; j++) k.w[2 + j][2 + i] += wx[i] * wy[j];
   // Each diagonal lattice's diamond: node (ac + i - j, ar - 2 + i + j) of
@@ -453,14 +460,12 @@ const TgridGeom2::Tstencil& TgridGeom2::stencil(double fx, double fy) {
     double ws[4], wt[4];
     catmullRomWeights(s, ws);
     catmullRomWeights(t, wt);
+    for (double& v : ws) v /= 3;
     for (int i = 0; i < 4; i++)
       for (int j = 0; j < 4; j++) k.w[ar + 1 + i + j][ac + 3 + i - j] += ws[i] * wt[j];
   }
-  for (int j = 0; j < 8; j++)
-    for (double& v : k.w[j]) v /= 3;
-  k.fx = bx;
-  k.fy = by;
-  return k;
+  k.fx = std::bit_cast<uint64_t>(fx);
+  k.fy = std::bit_cast<uint64_t>(fy);
 }
 
 namespace {

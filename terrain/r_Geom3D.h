@@ -123,6 +123,7 @@ private:
   static constexpr uint32_t kStencils = 16;
   std::unique_ptr<Tstencil[]> fstencils;
   const Tstencil& stencil(double fx, double fy);
+  void makeStencil(Tstencil& k, double fx, double fy);
   // The smoothed height at (fx, fy) of cell (c, r) from its weights: false
   // where a node of the eight by eight is not a finite number (the patches
   // then add them up one by one).
