@@ -497,6 +497,38 @@ __attribute__((target("avx2"))) double stencilSumAvx2(const double (&w)[8][8], c
   _mm256_store_pd(col + 4, _mm256_add_pd(e1, o1));
   return ((col[0] + col[1]) + (col[2] + col[3])) + ((col[4] + col[5]) + (col[6] + col[7]));
 }
+
+// stencilSumAvx2 of two sets of weights over the same nodes, each sum to
+// the bit its own.
+__attribute__((target("avx2"))) void stencilSums2Avx2(const double (&w)[8][8],
+                                                      const double (&u)[8][8], const double* nodes,
+                                                      size_t stride, double askFor, double& a,
+                                                      double& b, bool& asked) {
+  __m256d e0 = _mm256_setzero_pd(), e1 = e0, o0 = e0, o1 = e0, f0 = e0, f1 = e0, p0 = e0, p1 = e0;
+  __m256d hit = e0;
+  const __m256d ask = _mm256_set1_pd(askFor);
+  auto add = [&](__m256d & x, __m256d & y, const double* wr, const double* ur, const double* row)
+      __attribute__((target("avx2"))) {
+    const __m256d v = _mm256_loadu_pd(row);
+    x = _mm256_add_pd(x, _mm256_mul_pd(_mm256_loadu_pd(wr), v));
+    y = _mm256_add_pd(y, _mm256_mul_pd(_mm256_loadu_pd(ur), v));
+    hit = _mm256_or_pd(hit, _mm256_cmp_pd(v, ask, _CMP_EQ_OQ));
+  };
+  for (int j = 0; j < 8; j += 2) {
+    const double* row = nodes + size_t(j) * stride;
+    add(e0, f0, w[j], u[j], row), add(e1, f1, w[j] + 4, u[j] + 4, row + 4);
+    row += stride;
+    add(o0, p0, w[j + 1], u[j + 1], row), add(o1, p1, w[j + 1] + 4, u[j + 1] + 4, row + 4);
+  }
+  asked = _mm256_movemask_pd(hit) != 0;
+  alignas(32) double col[8];
+  _mm256_store_pd(col, _mm256_add_pd(e0, o0));
+  _mm256_store_pd(col + 4, _mm256_add_pd(e1, o1));
+  a = ((col[0] + col[1]) + (col[2] + col[3])) + ((col[4] + col[5]) + (col[6] + col[7]));
+  _mm256_store_pd(col, _mm256_add_pd(f0, p0));
+  _mm256_store_pd(col + 4, _mm256_add_pd(f1, p1));
+  b = ((col[0] + col[1]) + (col[2] + col[3])) + ((col[4] + col[5]) + (col[6] + col[7]));
+}
 #endif
 
 inline double stencilSum(const double (&w)[8][8], const double* nodes, size_t stride, double askFor,
@@ -580,6 +612,42 @@ bool TgridGeom2::smoothedByWeights(int32_t c, int32_t r, double fx, double fy, d
   return std::isfinite(h);
 }
 
+bool TgridGeom2::smoothedPair(double colf, double rowf, double rowf2, double& z1, double& z2) {
+  int32_t c = geom3dTrunc(colf), r = geom3dTrunc(rowf), r2 = geom3dTrunc(rowf2);
+  if (floorCells) {
+    c -= double(c) > colf;
+    r -= double(r) > rowf;
+    r2 -= double(r2) > rowf2;
+  }
+  const int64_t c0 = int64_t(c) - 3, r0 = int64_t(r) - 3;
+  if (r2 != r || !held.nodes || c0 < 0 || r0 < 0 || c0 + 8 > held.cols || r0 + 8 > held.rows)
+    return false;
+  const double* nodes = held.nodes + size_t(r0) * held.stride + size_t(c0);
+  const size_t stride = held.stride;
+  const double* corner = nodes + 3 * stride + 3;
+  if (corner[0] == 0 && corner[1] == 0 && corner[stride] == 0 && corner[stride + 1] == 0) {
+    z1 = z2 = 0;
+    return true;
+  }
+  const double fx = colf - c;
+  const Tstencil& k1 = stencil(fx, rowf - r);
+  const Tstencil& k2 = stencil(fx, rowf2 - r);
+  bool asked = false;
+  if (&k1 == &k2) return false; // (one slot: the second's weights took the first's)
+#if defined(__x86_64__)
+  if (vec4Avx2()) {
+    stencilSums2Avx2(k1.w, k2.w, nodes, stride, held.askFor, z1, z2, asked);
+  } else
+#endif
+  {
+    bool asked2 = false;
+    z1 = stencilSum(k1.w, nodes, stride, held.askFor, asked);
+    z2 = stencilSum(k2.w, nodes, stride, held.askFor, asked2);
+    asked = asked || asked2;
+  }
+  return !asked && std::isfinite(z1) && std::isfinite(z2);
+}
+
 // Aligned to a cache line: its loops ran 6 to 8 per cent slower when the
 // code before them in the program moved them across one.
 [[gnu::aligned(64)]] void TgridGeom2::curvedRun(int32_t n, const double* colf, const double* rowf,
@@ -656,8 +724,11 @@ void TgridGeom2::planeBatch(int32_t m, const double* cfs, const double* rfs, dou
   for (int32_t k = 0; smoothen && k < m; ++k) {
     const double cf = cfs[k], rf = rfs[k];
     za[k] = getCurvedZ(cf - 0.001, rf);
-    zc[k] = getCurvedZ(cf, rf + 0.001);
-    zb[k] = getCurvedZ(cf, rf);
+    // (the place and its probe above mostly share a cell: its nodes read once)
+    if (!smoothedPair(cf, rf, rf + 0.001, zb[k], zc[k])) {
+      zc[k] = getCurvedZ(cf, rf + 0.001);
+      zb[k] = getCurvedZ(cf, rf);
+    }
   }
   for (int32_t k = smoothen ? m : 0; k < m;) {
     // Places of one row, their probes above in the same row of cells, read

@@ -128,6 +128,10 @@ private:
   // where a node of the eight by eight is not a finite number (the patches
   // then add them up one by one).
   bool smoothedByWeights(int32_t c, int32_t r, double fx, double fy, double& h);
+  // getCurvedZ at (colf, rowf) and (colf, rowf2), found at once where both
+  // lie in one cell whose nodes are read in place and have a number: false,
+  // the two heights unknown, otherwise.
+  bool smoothedPair(double colf, double rowf, double rowf2, double& z1, double& z2);
   // The eight by eight nodes last read for a cell, where not read in place.
   double fwindow[8][8] = {};
   int32_t fwinC = INT32_MIN, fwinR = INT32_MIN;
