@@ -591,23 +591,28 @@ bool TgridGeom2::smoothedByWeights(int32_t c, int32_t r, double fx, double fy, d
     h = flat ? 0 : stencilSum(stencil(fx, fy).w, nodes, stride, held.askFor, asked);
     if (!asked) return std::isfinite(h);
   }
-  // Else as want reads them, kept for the cell.
-  if (c != fwinC || r != fwinR) {
+  // Else as want reads them, kept for the cell: the last two cells' (a
+  // place's probe west mostly lies in the cell west of its own).
+  int w = fwinC[0] == c && fwinR[0] == r ? 0 : fwinC[1] == c && fwinR[1] == r ? 1 : -1;
+  if (w < 0) {
+    w = 1 - fwinLast;
+    double(&win)[8][8] = fwindow[w];
     if (fonWantBlock) {
-      fonWantBlock(int32_t(c0), 8, int32_t(r0), 8, &fwindow[0][0], 8);
+      fonWantBlock(int32_t(c0), 8, int32_t(r0), 8, &win[0][0], 8);
     } else {
       for (int j = 0; j < 8; j++)
-        for (int i = 0; i < 8; i++) fwindow[j][i] = want(int32_t(c0) + i, int32_t(r0) + j);
+        for (int i = 0; i < 8; i++) win[j][i] = want(int32_t(c0) + i, int32_t(r0) + j);
     }
-    fwinC = c, fwinR = r;
+    fwinC[w] = c, fwinR[w] = r;
   }
+  fwinLast = w;
+  const double(&win)[8][8] = fwindow[w];
   // A cell whose four corners are 0 has no height.
-  if (fwindow[3][3] == 0 && fwindow[3][4] == 0 && fwindow[4][3] == 0 && fwindow[4][4] == 0) {
+  if (win[3][3] == 0 && win[3][4] == 0 && win[4][3] == 0 && win[4][4] == 0) {
     h = 0;
     return true;
   }
-  h = stencilSum(stencil(fx, fy).w, &fwindow[0][0], 8, std::numeric_limits<double>::quiet_NaN(),
-                 asked);
+  h = stencilSum(stencil(fx, fy).w, &win[0][0], 8, std::numeric_limits<double>::quiet_NaN(), asked);
   // (a node that is not a finite number: the patches add them up one by one)
   return std::isfinite(h);
 }

@@ -132,9 +132,11 @@ private:
   // lie in one cell whose nodes are read in place and have a number: false,
   // the two heights unknown, otherwise.
   bool smoothedPair(double colf, double rowf, double rowf2, double& z1, double& z2);
-  // The eight by eight nodes last read for a cell, where not read in place.
-  double fwindow[8][8] = {};
-  int32_t fwinC = INT32_MIN, fwinR = INT32_MIN;
+  // The eight by eight nodes of the last two cells read, where not read in
+  // place.
+  double fwindow[2][8][8] = {};
+  int32_t fwinC[2] = {INT32_MIN, INT32_MIN}, fwinR[2] = {INT32_MIN, INT32_MIN};
+  int fwinLast = 0; // the one read last
   // The heights and plane normals (a, b, c) of m places (at most
   // kPlaneBatch) for curvedRun's slopes: of the smoothed surface, or of
   // fixedNodes without smoothing.
