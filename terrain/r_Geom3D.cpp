@@ -347,6 +347,7 @@ double TgridGeom2::getCurvedZ(double colf, double rowf) {
     r -= double(r) > rowf;
   }
   const double fx = colf - c, fy = rowf - r;
+  if (double h = 0; smoothen && smoothedByWeights(c, r, fx, fy, h)) return h;
   double axis = 0;
   if (fixedNodes) {
     // (the current cell's slot may since hold another cell a run entered)
@@ -417,134 +418,251 @@ double TgridGeom2::getCurvedZ(double colf, double rowf, double& slope, double& b
   return zb;
 }
 
-void TgridGeom2::smoothPlace(double colf, double rowf, TsmoothPlace& p) {
-  int32_t c = geom3dTrunc(colf), r = geom3dTrunc(rowf);
+namespace {
+
+// The Catmull-Rom curve's weights of its four nodes at u: the curve at u is
+// w[0] z0 + w[1] z1 + w[2] z2 + w[3] z3.
+inline void catmullRomWeights(double u, double (&w)[4]) {
+  w[0] = ((-0.5 * u + 1) * u - 0.5) * u;
+  w[1] = (1.5 * u - 2.5) * u * u + 1;
+  w[2] = ((-1.5 * u + 2) * u + 0.5) * u;
+  w[3] = (0.5 * u - 0.5) * u * u;
+}
+
+} // namespace
+
+inline const TgridGeom2::Tstencil& TgridGeom2::stencil(double fx, double fy) {
+  if (!fstencils) fstencils = std::make_unique<Tstencil[]>(kStencils);
+  const uint64_t bx = std::bit_cast<uint64_t>(fx), by = std::bit_cast<uint64_t>(fy);
+  Tstencil& k = fstencils[((bx * 0x9E3779B97F4A7C15ull) ^ (by * 0xC2B2AE3D27D4EB4Full)) >> 60 &
+                          (kStencils - 1)];
+  if (k.fx != bx || k.fy != by) makeStencil(k, fx, fy);
+  return k;
+}
+
+void TgridGeom2::makeStencil(Tstencil& k, double fx, double fy) {
+  for (auto& row : k.w)
+    for (double& v : row) v = 0;
+  // The cell's own patch: nodes (c - 1 + i, r - 1 + j); each of the three
+  // patches counts a third.
+  double wx[4], wy[4];
+  catmullRomWeights(fx, wx);
+  catmullRomWeights(fy, wy);
+  for (double& v : wx) v /= 3;
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++) k.w[2 + j][2 + i] += wx[i] * wy[j];
+  // Each diagonal lattice's diamond: node (ac + i - j, ar - 2 + i + j) of
+  // the patch at s along i and t along j, as lattice reads them.
+  for (const bool firstForm : {true, false}) {
+    int32_t ac = 0, ar = 0;
+    double s = 0, t = 0;
+    geom3dDiamond(firstForm, 0, 0, fx, fy, ac, ar, s, t);
+    double ws[4], wt[4];
+    catmullRomWeights(s, ws);
+    catmullRomWeights(t, wt);
+    for (double& v : ws) v /= 3;
+    for (int i = 0; i < 4; i++)
+      for (int j = 0; j < 4; j++) k.w[ar + 1 + i + j][ac + 3 + i - j] += ws[i] * wt[j];
+  }
+  k.fx = std::bit_cast<uint64_t>(fx);
+  k.fy = std::bit_cast<uint64_t>(fy);
+}
+
+namespace {
+
+// The sum of the weights times the eight by eight nodes (rows `stride`
+// apart), column by column down the even rows and the odd rows, then the
+// columns' sums; and in `asked` whether a node is `askFor`.
+#if defined(__x86_64__)
+// stencilSum four columns at a time, each lane's sums those of the two
+// columns' pairs in the plain form.
+__attribute__((target("avx2"))) double stencilSumAvx2(const double (&w)[8][8], const double* nodes,
+                                                      size_t stride, double askFor, bool& asked) {
+  __m256d e0 = _mm256_setzero_pd(), e1 = e0, o0 = e0, o1 = e0, hit = e0;
+  const __m256d ask = _mm256_set1_pd(askFor);
+  auto add = [&](__m256d & a, const double* wr, const double* row) __attribute__((target("avx2"))) {
+    const __m256d v = _mm256_loadu_pd(row);
+    a = _mm256_add_pd(a, _mm256_mul_pd(_mm256_loadu_pd(wr), v));
+    hit = _mm256_or_pd(hit, _mm256_cmp_pd(v, ask, _CMP_EQ_OQ));
+  };
+  for (int j = 0; j < 8; j += 2) {
+    const double* row = nodes + size_t(j) * stride;
+    add(e0, w[j], row), add(e1, w[j] + 4, row + 4);
+    row += stride;
+    add(o0, w[j + 1], row), add(o1, w[j + 1] + 4, row + 4);
+  }
+  asked = _mm256_movemask_pd(hit) != 0;
+  alignas(32) double col[8];
+  _mm256_store_pd(col, _mm256_add_pd(e0, o0));
+  _mm256_store_pd(col + 4, _mm256_add_pd(e1, o1));
+  return ((col[0] + col[1]) + (col[2] + col[3])) + ((col[4] + col[5]) + (col[6] + col[7]));
+}
+
+// stencilSumAvx2 of two sets of weights over the same nodes, each sum to
+// the bit its own.
+__attribute__((target("avx2"))) void stencilSums2Avx2(const double (&w)[8][8],
+                                                      const double (&u)[8][8], const double* nodes,
+                                                      size_t stride, double askFor, double& a,
+                                                      double& b, bool& asked) {
+  __m256d e0 = _mm256_setzero_pd(), e1 = e0, o0 = e0, o1 = e0, f0 = e0, f1 = e0, p0 = e0, p1 = e0;
+  __m256d hit = e0;
+  const __m256d ask = _mm256_set1_pd(askFor);
+  auto add = [&](__m256d & x, __m256d & y, const double* wr, const double* ur, const double* row)
+      __attribute__((target("avx2"))) {
+    const __m256d v = _mm256_loadu_pd(row);
+    x = _mm256_add_pd(x, _mm256_mul_pd(_mm256_loadu_pd(wr), v));
+    y = _mm256_add_pd(y, _mm256_mul_pd(_mm256_loadu_pd(ur), v));
+    hit = _mm256_or_pd(hit, _mm256_cmp_pd(v, ask, _CMP_EQ_OQ));
+  };
+  for (int j = 0; j < 8; j += 2) {
+    const double* row = nodes + size_t(j) * stride;
+    add(e0, f0, w[j], u[j], row), add(e1, f1, w[j] + 4, u[j] + 4, row + 4);
+    row += stride;
+    add(o0, p0, w[j + 1], u[j + 1], row), add(o1, p1, w[j + 1] + 4, u[j + 1] + 4, row + 4);
+  }
+  asked = _mm256_movemask_pd(hit) != 0;
+  alignas(32) double col[8];
+  _mm256_store_pd(col, _mm256_add_pd(e0, o0));
+  _mm256_store_pd(col + 4, _mm256_add_pd(e1, o1));
+  a = ((col[0] + col[1]) + (col[2] + col[3])) + ((col[4] + col[5]) + (col[6] + col[7]));
+  _mm256_store_pd(col, _mm256_add_pd(f0, p0));
+  _mm256_store_pd(col + 4, _mm256_add_pd(f1, p1));
+  b = ((col[0] + col[1]) + (col[2] + col[3])) + ((col[4] + col[5]) + (col[6] + col[7]));
+}
+#endif
+
+inline double stencilSum(const double (&w)[8][8], const double* nodes, size_t stride, double askFor,
+                         bool& asked) {
+#if defined(__x86_64__)
+  if (vec4Avx2()) return stencilSumAvx2(w, nodes, stride, askFor, asked);
+  __m128d e0 = _mm_setzero_pd(), e1 = e0, e2 = e0, e3 = e0, o0 = e0, o1 = e0, o2 = e0, o3 = e0;
+  __m128d hit = e0;
+  const __m128d ask = _mm_set1_pd(askFor);
+  auto add = [&](__m128d& a, const double* wr, const double* row) {
+    const __m128d v = _mm_loadu_pd(row);
+    a = _mm_add_pd(a, _mm_mul_pd(_mm_loadu_pd(wr), v));
+    hit = _mm_or_pd(hit, _mm_cmpeq_pd(v, ask));
+  };
+  for (int j = 0; j < 8; j += 2) {
+    const double* row = nodes + size_t(j) * stride;
+    add(e0, w[j], row), add(e1, w[j] + 2, row + 2), add(e2, w[j] + 4, row + 4),
+        add(e3, w[j] + 6, row + 6);
+    row += stride;
+    add(o0, w[j + 1], row), add(o1, w[j + 1] + 2, row + 2), add(o2, w[j + 1] + 4, row + 4),
+        add(o3, w[j + 1] + 6, row + 6);
+  }
+  asked = _mm_movemask_pd(hit) != 0;
+  alignas(16) double col[8];
+  _mm_store_pd(col, _mm_add_pd(e0, o0));
+  _mm_store_pd(col + 2, _mm_add_pd(e1, o1));
+  _mm_store_pd(col + 4, _mm_add_pd(e2, o2));
+  _mm_store_pd(col + 6, _mm_add_pd(e3, o3));
+#else
+  double even[8] = {}, odd[8] = {};
+  asked = false;
+  for (int j = 0; j < 8; j++) {
+    const double* row = nodes + size_t(j) * stride;
+    double* a = j & 1 ? odd : even;
+    for (int i = 0; i < 8; i++) {
+      a[i] += w[j][i] * row[i];
+      asked = asked || row[i] == askFor;
+    }
+  }
+  double col[8];
+  for (int i = 0; i < 8; i++) col[i] = even[i] + odd[i];
+#endif
+  return ((col[0] + col[1]) + (col[2] + col[3])) + ((col[4] + col[5]) + (col[6] + col[7]));
+}
+
+} // namespace
+
+bool TgridGeom2::smoothedByWeights(int32_t c, int32_t r, double fx, double fy, double& h) {
+  const int64_t c0 = int64_t(c) - 3, r0 = int64_t(r) - 3;
+  bool asked = false;
+  // The nodes in place where the held nodes reach all of them and none is
+  // to be asked for.
+  if (held.nodes && c0 >= 0 && r0 >= 0 && c0 + 8 <= held.cols && r0 + 8 <= held.rows) {
+    const double* nodes = held.nodes + size_t(r0) * held.stride + size_t(c0);
+    const size_t stride = held.stride;
+    const double* corner = nodes + 3 * stride + 3;
+    // (a corner asked for is read again below)
+    const bool flat =
+        corner[0] == 0 && corner[1] == 0 && corner[stride] == 0 && corner[stride + 1] == 0;
+    h = flat ? 0 : stencilSum(stencil(fx, fy).w, nodes, stride, held.askFor, asked);
+    if (!asked) return std::isfinite(h);
+  }
+  // Else as want reads them, kept for the cell: the last two cells' (a
+  // place's probe west mostly lies in the cell west of its own).
+  int w = fwinC[0] == c && fwinR[0] == r ? 0 : fwinC[1] == c && fwinR[1] == r ? 1 : -1;
+  if (w < 0) {
+    w = 1 - fwinLast;
+    double(&win)[8][8] = fwindow[w];
+    if (fonWantBlock) {
+      fonWantBlock(int32_t(c0), 8, int32_t(r0), 8, &win[0][0], 8);
+    } else {
+      for (int j = 0; j < 8; j++)
+        for (int i = 0; i < 8; i++) win[j][i] = want(int32_t(c0) + i, int32_t(r0) + j);
+    }
+    fwinC[w] = c, fwinR[w] = r;
+  }
+  fwinLast = w;
+  const double(&win)[8][8] = fwindow[w];
+  // A cell whose four corners are 0 has no height.
+  if (win[3][3] == 0 && win[3][4] == 0 && win[4][3] == 0 && win[4][4] == 0) {
+    h = 0;
+    return true;
+  }
+  h = stencilSum(stencil(fx, fy).w, &win[0][0], 8, std::numeric_limits<double>::quiet_NaN(), asked);
+  // (a node that is not a finite number: the patches add them up one by one)
+  return std::isfinite(h);
+}
+
+bool TgridGeom2::smoothedPair(double colf, double rowf, double rowf2, double& z1, double& z2) {
+  int32_t c = geom3dTrunc(colf), r = geom3dTrunc(rowf), r2 = geom3dTrunc(rowf2);
   if (floorCells) {
     c -= double(c) > colf;
     r -= double(r) > rowf;
+    r2 -= double(r2) > rowf2;
   }
-  const double fx = colf - c, fy = rowf - r;
-  // the kept cell, as getCurvedZ enters it
-  if (!fcurKept || fcurKept->col != c || fcurKept->row != r) {
-    if (!fkept) fkept = std::make_unique<Tkept[]>(size_t(fkeptColumns) * 4);
-    const Tkept* k = keptCell(c, r);
-    fcurKept = k->col == c && k->row == r ? k : enterKept(c, r);
-    isZero = fcurKept->isZero;
-    fcol = c;
-    frow = r;
+  const int64_t c0 = int64_t(c) - 3, r0 = int64_t(r) - 3;
+  if (r2 != r || !held.nodes || c0 < 0 || r0 < 0 || c0 + 8 > held.cols || r0 + 8 > held.rows)
+    return false;
+  const double* nodes = held.nodes + size_t(r0) * held.stride + size_t(c0);
+  const size_t stride = held.stride;
+  const double* corner = nodes + 3 * stride + 3;
+  if (corner[0] == 0 && corner[1] == 0 && corner[stride] == 0 && corner[stride + 1] == 0) {
+    z1 = z2 = 0;
+    return true;
   }
-  p.zero = isZero;
-  p.fx = fx;
-  if (isZero) return;
-  fcurKept->down(fy, p.down);
-  const bool odd = ((c + r) % 2) != 0;
-  auto diamond = [&](bool firstForm, double(&d)[4][4], double& s, double& t) {
-    int32_t ac = 0, ar = 0;
-    geom3dDiamond(firstForm, c, r, fx, fy, ac, ar, s, t);
-    // the diamond's nodes as lattice reads them, from its patch where it
-    // holds them
-    if (ac == fcol2 && ar == frow2) {
-      std::copy(&z2[0][0], &z2[0][0] + 16, &d[0][0]);
-    } else if (ac == fcol3 && ar == frow3) {
-      std::copy(&z3[0][0], &z3[0][0] + 16, &d[0][0]);
-    } else {
-      // (in place where the held nodes reach every one of them, as want
-      // reads them)
-      const int64_t cLo = int64_t(ac) - 3, cHi = int64_t(ac) + 3, rLo = int64_t(ar) - 2,
-                    rHi = int64_t(ar) + 4;
-      if (held.nodes && cLo >= 0 && rLo >= 0 && cHi < held.cols && rHi < held.rows) {
-        for (int i = 0; i < 4; i++)
-          for (int j = 0; j < 4; j++) {
-            const int32_t nc = ac + i - j, nr = ar - 2 + i + j;
-            const double v = held.nodes[size_t(nr) * held.stride + size_t(uint32_t(nc))];
-            d[i][j] = v == held.askFor ? want(nc, nr) : v;
-          }
-      } else {
-        for (int i = 0; i < 4; i++)
-          for (int j = 0; j < 4; j++) d[i][j] = want(ac + i - j, ar - 2 + i + j);
-      }
-      // kept in the patch of its own lattice for the next place
-      double(&keep)[4][4] = firstForm == odd ? z2 : z3;
-      std::copy(&d[0][0], &d[0][0] + 16, &keep[0][0]);
-      (firstForm == odd ? fcol2 : fcol3) = ac;
-      (firstForm == odd ? frow2 : frow3) = ar;
-    }
-  };
-  diamond(odd, p.d2, p.s2, p.t2);
-  diamond(!odd, p.d3, p.s3, p.t3);
-}
-
+  const double fx = colf - c;
+  const Tstencil& k1 = stencil(fx, rowf - r);
+  const Tstencil& k2 = stencil(fx, rowf2 - r);
+  bool asked = false;
+  if (&k1 == &k2) return false; // (one slot: the second's weights took the first's)
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) void TgridGeom2::smoothHeights4(const double* colf,
-                                                                const double* rowf, double* z) {
-  TsmoothPlace p[4];
-  for (int l = 0; l < 4; ++l) smoothPlace(colf[l], rowf[l], p[l]);
-  // lane l of each vector is place l's
-  __m256d down[4], d2[4][4], d3[4][4];
-  {
-    const __m256d rows[4] = {_mm256_loadu_pd(p[0].down), _mm256_loadu_pd(p[1].down),
-                             _mm256_loadu_pd(p[2].down), _mm256_loadu_pd(p[3].down)};
-    vec4Transpose(rows, down);
-  }
-  for (int i = 0; i < 4; ++i) {
-    const __m256d rows2[4] = {_mm256_loadu_pd(p[0].d2[i]), _mm256_loadu_pd(p[1].d2[i]),
-                              _mm256_loadu_pd(p[2].d2[i]), _mm256_loadu_pd(p[3].d2[i])};
-    vec4Transpose(rows2, d2[i]);
-    const __m256d rows3[4] = {_mm256_loadu_pd(p[0].d3[i]), _mm256_loadu_pd(p[1].d3[i]),
-                              _mm256_loadu_pd(p[2].d3[i]), _mm256_loadu_pd(p[3].d3[i])};
-    vec4Transpose(rows3, d3[i]);
-  }
-  const __m256d fx = _mm256_setr_pd(p[0].fx, p[1].fx, p[2].fx, p[3].fx);
-  const __m256d s2 = _mm256_setr_pd(p[0].s2, p[1].s2, p[2].s2, p[3].s2);
-  const __m256d t2 = _mm256_setr_pd(p[0].t2, p[1].t2, p[2].t2, p[3].t2);
-  const __m256d s3 = _mm256_setr_pd(p[0].s3, p[1].s3, p[2].s3, p[3].s3);
-  const __m256d t3 = _mm256_setr_pd(p[0].t3, p[1].t3, p[2].t3, p[3].t3);
-  const __m256d axis = catmullRomAt4(down[0], down[1], down[2], down[3], fx);
-  __m256d v2[4], v3[4];
-  for (int i = 0; i < 4; ++i) {
-    v2[i] = catmullRomAt4(d2[i][0], d2[i][1], d2[i][2], d2[i][3], t2);
-    v3[i] = catmullRomAt4(d3[i][0], d3[i][1], d3[i][2], d3[i][3], t3);
-  }
-  const __m256d a2 = catmullRomAt4(v2[0], v2[1], v2[2], v2[3], s2);
-  const __m256d a3 = catmullRomAt4(v3[0], v3[1], v3[2], v3[3], s3);
-  alignas(32) double out[4];
-  _mm256_store_pd(out,
-                  _mm256_div_pd(_mm256_add_pd(_mm256_add_pd(axis, a2), a3), _mm256_set1_pd(3)));
-  for (int l = 0; l < 4; ++l) z[l] = p[l].zero ? 0 : out[l];
-}
+  if (vec4Avx2()) {
+    stencilSums2Avx2(k1.w, k2.w, nodes, stride, held.askFor, z1, z2, asked);
+  } else
 #endif
+  {
+    bool asked2 = false;
+    z1 = stencilSum(k1.w, nodes, stride, held.askFor, asked);
+    z2 = stencilSum(k2.w, nodes, stride, held.askFor, asked2);
+    asked = asked || asked2;
+  }
+  return !asked && std::isfinite(z1) && std::isfinite(z2);
+}
 
 // Aligned to a cache line: its loops ran 6 to 8 per cent slower when the
 // code before them in the program moved them across one.
 [[gnu::aligned(64)]] void TgridGeom2::curvedRun(int32_t n, const double* colf, const double* rowf,
                                                 double* z, double* slope, double* bearing) {
-  if (!fixedNodes || smoothen) {
-    int32_t i = 0;
-#if defined(__x86_64__)
-    // The smoothed slopes alone: each place's three heights four places at
-    // a time.
-    if (fixedNodes && smoothen && slope && !bearing && vec4Avx2())
-      for (; i + 4 <= n; i += 4) {
-        double cf[12], rf[12], h[12];
-        for (int32_t l = 0; l < 4; ++l) {
-          const double c = colf[i + l], r = rowf[i + l];
-          cf[l] = c - 0.001, rf[l] = r;         // za
-          cf[4 + l] = c, rf[4 + l] = r + 0.001; // zc
-          cf[8 + l] = c, rf[8 + l] = r;         // zb
-        }
-        // in the order getCurvedZ's callers ask them of each place
-        for (int32_t q = 0; q < 3; ++q) smoothHeights4(cf + 4 * q, rf + 4 * q, h + 4 * q);
-        for (int32_t l = 0; l < 4; ++l) {
-          const double c = colf[i + l], r = rowf[i + l];
-          const double za = h[l], zc = h[4 + l], zb = h[8 + l];
-          pl->init((c - 0.001) * xcell, r * ycell, za, c * xcell, r * ycell, zb, c * xcell,
-                   (r + 0.001) * ycell, zc);
-          slope[i + l] = pl->slope();
-          z[i + l] = zb;
-        }
-      }
-#endif
-    for (; i < n; ++i) {
+  if (!slope && smoothen) {
+    for (int32_t i = 0; i < n; ++i) z[i] = getCurvedZ(colf[i], rowf[i]);
+    return;
+  }
+  if (!fixedNodes && !smoothen) {
+    for (int32_t i = 0; i < n; ++i) {
       if (!slope) {
         z[i] = getCurvedZ(colf[i], rowf[i]);
       } else if (bearing) {
@@ -606,7 +724,18 @@ void TgridGeom2::planeBatch(int32_t m, const double* cfs, const double* rfs, dou
   auto cell = [this](int32_t c, int32_t r) -> const Tkept& { return keptOrEntered(c, r); };
   auto at = [this](double cf, double rf) { return keptHeight(cf, rf); };
   double za[kPlaneBatch], zb[kPlaneBatch], zc[kPlaneBatch];
-  for (int32_t k = 0; k < m;) {
+  // The smoothed surface's three heights of each place, as getCurvedZ finds
+  // them for its plane.
+  for (int32_t k = 0; smoothen && k < m; ++k) {
+    const double cf = cfs[k], rf = rfs[k];
+    za[k] = getCurvedZ(cf - 0.001, rf);
+    // (the place and its probe above mostly share a cell: its nodes read once)
+    if (!smoothedPair(cf, rf, rf + 0.001, zb[k], zc[k])) {
+      zc[k] = getCurvedZ(cf, rf + 0.001);
+      zb[k] = getCurvedZ(cf, rf);
+    }
+  }
+  for (int32_t k = smoothen ? m : 0; k < m;) {
     // Places of one row, their probes above in the same row of cells, read
     // the curves down the columns of nodes once for the whole stretch.
     int32_t e = k + 1;

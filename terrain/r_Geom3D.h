@@ -111,23 +111,35 @@ private:
   uint32_t fkeptColumns = 8;
   const Tkept* fcurKept = nullptr; // the current cell's, with fixedNodes
   double want(int32_t c, int32_t r);
-  // A smoothed place's parts for four at a time: its kept cell's four curves
-  // down at the place, its place across, whether the cell's corners are 0,
-  // and the two diamonds' nodes and places, as getCurvedZ finds them.
-  struct TsmoothPlace {
-    double down[4];
-    double fx;
-    bool zero;
-    double d2[4][4], d3[4][4];
-    double s2, t2, s3, t3;
+  // The smoothed surface in a cell is a sum of three bicubic patches, each
+  // linear in the nodes: for a place (fx, fy) in it, one weight for each
+  // node of the eight by eight around the cell (nodes (c - 3 + i, r - 3 + j)
+  // at w[j][i]). A row of places shares its fy and mostly a few fx, so the
+  // weights of recent places are kept, a slot for each pair of bits.
+  struct Tstencil {
+    uint64_t fx = ~uint64_t(0), fy = ~uint64_t(0);
+    double w[8][8];
   };
-  void smoothPlace(double colf, double rowf, TsmoothPlace& p);
-#if defined(__x86_64__)
-  // curvedRun's smoothed heights of four places at a time: getCurvedZ's.
-  void smoothHeights4(const double* colf, const double* rowf, double* z);
-#endif
+  static constexpr uint32_t kStencils = 16;
+  std::unique_ptr<Tstencil[]> fstencils;
+  const Tstencil& stencil(double fx, double fy);
+  void makeStencil(Tstencil& k, double fx, double fy);
+  // The smoothed height at (fx, fy) of cell (c, r) from its weights: false
+  // where a node of the eight by eight is not a finite number (the patches
+  // then add them up one by one).
+  bool smoothedByWeights(int32_t c, int32_t r, double fx, double fy, double& h);
+  // getCurvedZ at (colf, rowf) and (colf, rowf2), found at once where both
+  // lie in one cell whose nodes are read in place and have a number: false,
+  // the two heights unknown, otherwise.
+  bool smoothedPair(double colf, double rowf, double rowf2, double& z1, double& z2);
+  // The eight by eight nodes of the last two cells read, where not read in
+  // place.
+  double fwindow[2][8][8] = {};
+  int32_t fwinC[2] = {INT32_MIN, INT32_MIN}, fwinR[2] = {INT32_MIN, INT32_MIN};
+  int fwinLast = 0; // the one read last
   // The heights and plane normals (a, b, c) of m places (at most
-  // kPlaneBatch) for curvedRun's slopes, of fixedNodes without smoothing.
+  // kPlaneBatch) for curvedRun's slopes: of the smoothed surface, or of
+  // fixedNodes without smoothing.
   static constexpr int32_t kPlaneBatch = 64;
   void planeBatch(int32_t m, const double* colf, const double* rowf, double* z, double* pa,
                   double* pb, double* pc);

@@ -13,7 +13,7 @@
 //    shading of the whole file into a 1920 x 1080 view against
 //    GDALDEMProcessing "hillshade" of the grid.
 // Outputs agree first (shading: our grey levels within one of those GDAL's
-// slope gives at all but 0.5 % of the samples, QGIS's hillshade within a
+// slope gives at all but 0.5 % of the view's pixels, QGIS's hillshade within a
 // few levels of GDAL's, and the shading on the usable cores that of one thread;
 // contours: the same levels and each level's length within 0.5 %, and the
 // lines traced on the usable cores those of one thread), then the two are
@@ -67,17 +67,17 @@ double terBenchHeight(double x, double y) {
 constexpr int kTile = 4000;
 constexpr double kCell = 5;
 
-// Our grey levels at every seventh pixel of the inner view against those
-// GDAL's slope (Horn's, in degrees) gives by the layer's darkening rule:
-// the samples more than one level off, and the worst.
+// Our grey levels at every pixel of the inner view against those GDAL's
+// slope (Horn's, in degrees) gives by the layer's darkening rule: the
+// pixels more than one level off, those off at all, and the worst.
 struct Agreement {
-  long samples = 0, off = 0;
+  long samples = 0, off = 0, differ = 0;
   int worst = 0;
 };
 Agreement againstSlope(Tbm24& bm, const std::vector<float>& deg, int W, int H) {
   Agreement g;
-  for (int r = 2; r < H - 2; r += 7)
-    for (int c = 2; c < W - 2; c += 7) {
+  for (int r = 2; r < H - 2; ++r)
+    for (int c = 2; c < W - 2; ++c) {
       Tbgr p;
       bm.getPixel(c, r, p);
       const int want =
@@ -85,6 +85,7 @@ Agreement againstSlope(Tbm24& bm, const std::vector<float>& deg, int W, int H) {
       const int d = std::abs(int(p.red) - want);
       g.worst = std::max(g.worst, d);
       g.off += d > 1;
+      g.differ += d > 0;
       g.samples++;
     }
   return g;
@@ -326,8 +327,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   // KV_SHADE_SAVE=prefix: each road's pictures of the view and of views at
-  // other scales written raw (prefix-road-scale.bgr), to compare builds.
-  if (const char* save = std::getenv("KV_SHADE_SAVE")) {
+  // other scales written raw (prefix-road-scale.bgr), to compare builds;
+  // KV_SHADE_AGAINST=prefix: each picture against the one saved there (by
+  // another build), its pixels that differ and by how many levels at most.
+  const char* against = std::getenv("KV_SHADE_AGAINST");
+  if (const char* save = std::getenv("KV_SHADE_SAVE") ? std::getenv("KV_SHADE_SAVE") : against) {
     struct Saved {
       double mp, dx, dy;
       int32_t choice;
@@ -348,10 +352,35 @@ int main(int argc, char** argv) {
         road.set.generateShade(v, road.resolution, k.choice, 100);
         char name[64];
         std::snprintf(name, sizeof name, "-%s-%g-%g-%d.bgr", road.what, k.mp, k.dx, k.choice);
-        FILE* f = std::fopen((std::string(save) + name).c_str(), "wb");
-        if (!f) return 1;
-        for (int r = 0; r < H; ++r) std::fwrite(bm.rowPt(r), 1, 3 * size_t(W), f);
-        std::fclose(f);
+        if (save != against) {
+          FILE* f = std::fopen((std::string(save) + name).c_str(), "wb");
+          if (!f) return 1;
+          for (int r = 0; r < H; ++r) std::fwrite(bm.rowPt(r), 1, 3 * size_t(W), f);
+          std::fclose(f);
+        }
+        if (!against) continue;
+        FILE* f = std::fopen((std::string(against) + name).c_str(), "rb");
+        std::vector<uint8_t> was(3 * size_t(W) * H);
+        const bool read = f && std::fread(was.data(), 1, was.size(), f) == was.size();
+        if (f) std::fclose(f);
+        if (!read) {
+          std::fprintf(stderr, "no saved picture %s%s\n", against, name);
+          return 1;
+        }
+        long differ = 0;
+        int worst = 0;
+        for (int r = 0; r < H; ++r)
+          for (int q = 0; q < 3 * W; q += 3) {
+            int d = 0;
+            for (int ch = 0; ch < 3; ++ch)
+              d = std::max(
+                  d, std::abs(int(bm.rowPt(r)[q + ch]) - int(was[3 * size_t(r) * W + q + ch])));
+            differ += d > 0;
+            worst = std::max(worst, d);
+          }
+        std::printf("picture %s against the saved one: %ld of %d pixels differ, by %d levels at "
+                    "most\n",
+                    name + 1, differ, W * H, worst);
       }
   }
   std::vector<double> a, b, c;
@@ -373,7 +402,7 @@ int main(int argc, char** argv) {
         }
     }
     // Our grey levels are those GDAL's slope gives (within a level at all
-    // but 0.5 % of the samples: our surface is a curve through the nodes,
+    // but 0.5 % of the pixels: our surface is a curve through the nodes,
     // Horn's a plane through nine), and GDAL's hillshade has no no-data.
     const Agreement g = againstSlope(bm, deg, W, H);
     long nodata = 0;
@@ -381,14 +410,14 @@ int main(int argc, char** argv) {
       for (int k = 2; k < W - 2; k += 7) nodata += shade[size_t(r) * W + k] == 0;
     if (g.off * 200 > g.samples || nodata > 0) {
       std::fprintf(stderr,
-                   "shading of %s disagrees: %ld of %ld samples beyond a level of GDAL's slope "
+                   "shading of %s disagrees: %ld of %ld pixels beyond a level of GDAL's slope "
                    "(worst %d), %ld without GDAL's hillshade\n",
                    road.what, g.off, g.samples, g.worst, nodata);
       return 1;
     }
-    std::printf("shading of %s agrees with GDAL's slope: %ld of %ld samples beyond one level "
-                "(worst %d)\n",
-                road.what, g.off, g.samples, g.worst);
+    std::printf("shading of %s agrees with GDAL's slope: %ld of %ld pixels beyond one level, "
+                "%ld off at all (worst %d)\n",
+                road.what, g.off, g.samples, g.differ, g.worst);
     // Alternating: ours and GDAL's on one core, then ours on the cores.
     a.clear(), b.clear(), c.clear();
     for (int r = 0; r < runs; ++r) {

@@ -68,6 +68,58 @@ TEST(CurvedSurface, FixedNodesWalkEastWithFourRequestsACell) {
   EXPECT_EQ(asked, 16 + 10 * 4);
 }
 
+// The smoothed heights of a cell come from the eight by eight nodes around
+// it. A node that is not a number among them but beyond the cell's three
+// patches leaves its heights those of the same nodes with a number there
+// (it has no weight), found by the patches one by one; the nodes read in
+// place, and read in place but for one asked of the callback, answer as
+// the callback alone does, to the bit.
+TEST(CurvedSurface, SmoothedHeightsOfTheNodesAroundACellAreThoseOfItsPatches) {
+  constexpr int32_t cols = 24, rows = 24, nc = 8, nr = 9; // node (nc, nr) not a number
+  // the nodes held in place: node (nc, nr) 50, and in the second node
+  // (12, 13) the mark of one to be asked for
+  std::vector<double> nodes[2];
+  for (std::vector<double>& v : nodes) {
+    v.resize(size_t(cols) * rows);
+    for (int32_t r = 0; r < rows; ++r)
+      for (int32_t c = 0; c < cols; ++c) v[size_t(r) * cols + c] = geom3dHeight(c, r);
+    v[size_t(nr) * cols + nc] = 50;
+  }
+  nodes[1][size_t(13) * cols + 12] = -999;
+  auto surface = [&](double at, const std::vector<double>* inPlace) {
+    auto g = std::make_unique<TgridGeom2>(5, [at](TgridGeom2* s) {
+      s->requestedZ = s->col == nc && s->row == nr ? at : geom3dHeight(s->col, s->row);
+    });
+    g->smoothen = true;
+    if (inPlace) {
+      g->fixedNodes = true;
+      g->held.nodes = inPlace->data();
+      g->held.cols = cols, g->held.rows = rows, g->held.stride = cols;
+      if (inPlace == &nodes[1]) g->held.askFor = -999;
+    }
+    return g;
+  };
+  auto number = surface(50, nullptr), none = surface(std::nan(""), nullptr);
+  auto held = surface(50, &nodes[0]), asked = surface(50, &nodes[1]);
+  for (int32_t c = nc - 4; c <= nc + 3; ++c)
+    for (int32_t r = nr - 4; r <= nr + 3; ++r)
+      for (double fx : {0.0, 0.2, 0.5, 0.7, 0.999})
+        for (double fy : {0.0, 0.3, 0.5, 0.7, 0.999}) {
+          const double col = c + fx, row = r + fy, want = number->getCurvedZ(col, row);
+          const double without = none->getCurvedZ(col, row);
+          // (no patch of the cells with the node at a corner of their
+          // eight by eight reaches it)
+          if ((c == nc + 3 || c == nc - 4) && (r == nr + 3 || r == nr - 4)) {
+            ASSERT_TRUE(std::isfinite(without)) << col << "," << row;
+          }
+          if (std::isfinite(without)) {
+            ASSERT_NEAR(without, want, 1e-9) << col << "," << row;
+          }
+          ASSERT_EQ(held->getCurvedZ(col, row), want) << col << "," << row;
+          ASSERT_EQ(asked->getCurvedZ(col, row), want) << col << "," << row;
+        }
+}
+
 // A run entering cells in the slots of the current cell leaves a reading of
 // that cell afterwards its own heights.
 TEST(CurvedSurface, ACellWhoseSlotARunTookIsReadAgain) {

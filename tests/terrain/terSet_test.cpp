@@ -1135,9 +1135,10 @@ TEST(TerSet, FolderShadingIsTheSameAfterOtherViews) {
     }
 }
 
-// A folder's run of heights with slopes answers each place as getZ does, to
-// the bit: across the seams, along the data's west and south edges (where a
-// tile's surface takes its cells by floor) and past the data.
+// A folder's run of heights with slopes (and bearings or not) answers each
+// place as getZ does, to the bit: inside the tiles, across the seams, along
+// the data's west and south edges (where a tile's surface takes its cells by
+// floor) and past the data.
 TEST(TerSet, FolderRunsAnswerAsEachPlaceAlone) {
   createOs();
   TER_SET_FIXTURE(f);
@@ -1147,25 +1148,31 @@ TEST(TerSet, FolderRunsAnswerAsEachPlaceAlone) {
     run.smoothen = one.smoothen = smooth;
     run.initView(399000, 99000, 421000, 121000);
     one.initView(399000, 99000, 421000, 121000);
-    // rows of places: along the south edge, over the seam, a row on it
-    for (const double y : {100000.0, 100010.0, 109987.5, 110000.0, 119990.0})
+    // rows of places: along the south edge, over the seam, a row on it, and
+    // inside the tiles between rows of nodes and on one
+    for (const double y : {100000.0, 100010.0, 109987.5, 110000.0, 119990.0, 104990.0, 115025.0})
       for (const double step : {12.5, 37.0}) {
         std::vector<double> xs, ys;
         for (double x = 399950; x < 420100; x += step) xs.push_back(x), ys.push_back(y);
         const int32_t n = int32_t(xs.size());
         std::vector<double> z(xs.size()), slope(xs.size()), bearing(xs.size());
         std::vector<uint8_t> ok(xs.size());
-        run.getRun(n, xs.data(), ys.data(), z.data(), slope.data(), bearing.data(), ok.data());
-        int32_t answered = 0;
-        for (int32_t i = 0; i < n; ++i) {
-          double z1 = 0, s1 = 0, b1 = 0;
-          const bool ok1 = one.getZ(xs[size_t(i)], y, z1, s1, b1);
-          answered += ok1;
-          ASSERT_TRUE(ok[size_t(i)] == ok1 && z[size_t(i)] == z1 && slope[size_t(i)] == s1 &&
-                      bearing[size_t(i)] == b1)
-              << xs[size_t(i)] << ", " << y;
+        // with bearings, and the slopes alone as the shading asks them
+        for (const bool bearings : {true, false}) {
+          std::fill(bearing.begin(), bearing.end(), 0.0);
+          run.getRun(n, xs.data(), ys.data(), z.data(), slope.data(),
+                     bearings ? bearing.data() : nullptr, ok.data());
+          int32_t answered = 0;
+          for (int32_t i = 0; i < n; ++i) {
+            double z1 = 0, s1 = 0, b1 = 0;
+            const bool ok1 = one.getZ(xs[size_t(i)], y, z1, s1, b1);
+            answered += ok1;
+            ASSERT_TRUE(ok[size_t(i)] == ok1 && z[size_t(i)] == z1 && slope[size_t(i)] == s1 &&
+                        bearing[size_t(i)] == (bearings ? b1 : 0))
+                << xs[size_t(i)] << ", " << y;
+          }
+          EXPECT_GT(answered, n / 2);
         }
-        EXPECT_GT(answered, n / 2);
       }
   }
 }
