@@ -1783,7 +1783,8 @@ void TReadDxf::convertFromMillimetres() {
   g.updateBounds();
 }
 
-bool convertDxfFile(const std::string& source, const std::string& target, std::string* error) {
+bool convertDxfFile(const std::string& source, const std::string& target, std::string* error,
+                    TStrings* notes) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
@@ -1815,6 +1816,7 @@ bool convertDxfFile(const std::string& source, const std::string& target, std::s
     w.cancel();
     return fail("drawing not written: " + why);
   }
+  if (notes) notes->assign(rd.problems.begin(), rd.problems.end());
   return true;
 }
 

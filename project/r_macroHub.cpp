@@ -476,6 +476,13 @@ bool TmacroHub::doAddLayer() {
         failWith("", "add layer: " + mr->filename + " cannot be read: " + why);
         return true;
       }
+    // what the reader left out or drew flat is said, as the Vector section's import says it
+    for (const auto& f : layer->a)
+      if (f)
+        for (const std::string& n : f->notes) {
+          notes.push_back("add layer: " + f->filename() + ": " + n);
+          log(notes.back());
+        }
     Tview* v = mapView();
     if (pos == 0 && layer && v) {
       layer->UpdateBounds();

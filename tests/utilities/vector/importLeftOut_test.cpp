@@ -1,6 +1,7 @@
 // What an import cannot keep is said after it: features without a geometry
 // or with an empty one left out, and heights that vary along a geometry
 // flattened, counted against ogrinfo's reading of files GDAL wrote.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -12,9 +13,13 @@
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
 #include "foundation/r_fileTypes.h"
+#include "platform/vcl/application.h"
+#include "tests/app/program_session.h"
 #include "tests/common/kvtest.h"
 #include "tests/coords/coords_fixture.h"
+#include "utilities/vector/r_savePanel.h"
 #include "utilities/vector/r_vecImport.h"
+#include "utilities/vector/r_vecPanel.h"
 
 using namespace korvane;
 
@@ -152,7 +157,34 @@ OgrKinds ogrKinds(const std::string& file, std::vector<std::string> more) {
   return k;
 }
 
-class ImportLeftOut : public kvcoords::CoordsTest {};
+// The notes of an import as the Vector section tells them after the file's name.
+std::string joinedNotes(const TStrings& notes) {
+  std::string out;
+  for (const std::string& n : notes) out += (out.empty() ? "" : "; ") + n;
+  return out;
+}
+
+// The Vector section of the Utilities tab, its messages gathered.
+class ImportLeftOut : public kvcoords::CoordsTest {
+protected:
+  void SetUp() override {
+    kvcoords::CoordsTest::SetUp();
+    Application().Initialize();
+    form = std::make_unique<Tform>();
+    form->SetBounds(0, 0, 800, 600);
+    section = std::make_unique<Tvecpanel>(form.get(), nullptr);
+    section->onMessage = [this](const std::string& m) { messages.push_back(m); };
+    section->onAsk = [](const std::string&) { return false; };
+  }
+  void TearDown() override {
+    section.reset();
+    form.reset();
+    kvcoords::CoordsTest::TearDown();
+  }
+  std::unique_ptr<Tform> form;
+  std::unique_ptr<Tvecpanel> section;
+  std::vector<std::string> messages;
+};
 
 } // namespace
 
@@ -254,6 +286,43 @@ TEST_F(ImportLeftOut, EveryReaderSaysWhatItLeftOutOrFlattened) {
     bool atFive = false;
     for (Tgob* ob : g->a) atFive = atFive || (ob && ob->obType() == o_line && ob->z == 5);
     EXPECT_EQ(atFive, c.heights && c.row != file_mif) << notes; // MIF holds no heights
+    // the Vector section's import tells the same after the file's name
+    messages.clear();
+    ASSERT_TRUE(section->startImport(c.row, dir + c.file, ""));
+    const std::string told = dir + c.file + ": " + joinedNotes(s.notes);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), told), s.notes.empty() ? 0 : 1)
+        << (messages.empty() ? "" : messages[0]);
+    if (c.row == vecImport_gpkg) {
+      // and so does its choice of the GeoPackage's tables
+      messages.clear();
+      section->importUpdate();
+      EXPECT_EQ(messages, std::vector<std::string>{told});
+    }
+  }
+}
+
+// A script's "add layer" of a DXF file reads it through the same reader,
+// and the headless road says what it left out or drew flat, as the import
+// does, whether the layer's drawing is made or found made before.
+TEST_F(ImportLeftOut, ScriptsAddLayerOfADxfSaysWhatTheImportSays) {
+  const std::string dir = kvtest::freshDir("leftout-script");
+  const std::string dxf = dir + "kinds.dxf";
+  ASSERT_TRUE(kvtest::writeFile(dxf, kLeftOutDxf));
+  std::unique_ptr<TgobArray> g = std::make_unique<TgobArray>();
+  TimportSource s;
+  std::string why, first;
+  ASSERT_TRUE(importRead(file_dxf, dxf, g, s, why, first)) << why;
+  ASSERT_EQ(s.notes.size(), 5u) << joinedNotes(s.notes);
+  ASSERT_TRUE(kvtest::writeFile(dir + "add.script", "command=add layer\nfilename=" + dxf + "\n"));
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "converted" : "found in the cache");
+    const kvprog::HeadlessResult h = kvprog::runHeadless(dir, dir + "add.script");
+    ASSERT_EQ(h.exitCode, 0) << h.out;
+    for (const std::string& n : s.notes)
+      EXPECT_NE(h.out.find(dir + "add.script: add layer: " + dxf + ": " + n + "\n"),
+                std::string::npos)
+          << n << "\n"
+          << h.out;
   }
 }
 
