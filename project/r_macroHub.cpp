@@ -570,7 +570,12 @@ void TmacroHub::doLoadLive() {
     if (project->bul) project->bul->save("load file");
     return;
   }
-  live.load(mr->filename);
+  TStrings said;
+  live.load(mr->filename, &said);
+  for (const std::string& n : said) {
+    notes.push_back("load live layer: " + mr->filename + ": " + n);
+    log(notes.back());
+  }
   if (project->bul) project->bul->save("load file");
   Tview* v = live.view ? live.view : mapView();
   if (project->layers->count() != 0 || !v) return;

@@ -301,28 +301,46 @@ TEST_F(ImportLeftOut, EveryReaderSaysWhatItLeftOutOrFlattened) {
   }
 }
 
-// A script's "add layer" of a DXF file reads it through the same reader,
-// and the headless road says what it left out or drew flat, as the import
-// does, whether the layer's drawing is made or found made before.
-TEST_F(ImportLeftOut, ScriptsAddLayerOfADxfSaysWhatTheImportSays) {
+// A script's "add layer" of a DXF file and "load live layer" of a
+// GeoPackage read them through the import's readers, and the headless road
+// says what they left out or drew flat, as the import does; the DXF layer
+// whether its drawing is made or found made before.
+TEST_F(ImportLeftOut, ScriptsSayWhatTheImportSays) {
+  KV_NEED_TOOL("ogr2ogr");
   const std::string dir = kvtest::freshDir("leftout-script");
-  const std::string dxf = dir + "kinds.dxf";
+  const std::string dxf = dir + "kinds.dxf", gpkg = dir + "z.gpkg";
   ASSERT_TRUE(kvtest::writeFile(dxf, kLeftOutDxf));
-  std::unique_ptr<TgobArray> g = std::make_unique<TgobArray>();
-  TimportSource s;
-  std::string why, first;
-  ASSERT_TRUE(importRead(file_dxf, dxf, g, s, why, first)) << why;
-  ASSERT_EQ(s.notes.size(), 5u) << joinedNotes(s.notes);
-  ASSERT_TRUE(kvtest::writeFile(dir + "add.script", "command=add layer\nfilename=" + dxf + "\n"));
-  for (int run = 0; run < 2; ++run) {
-    SCOPED_TRACE(run == 0 ? "converted" : "found in the cache");
-    const kvprog::HeadlessResult h = kvprog::runHeadless(dir, dir + "add.script");
-    ASSERT_EQ(h.exitCode, 0) << h.out;
-    for (const std::string& n : s.notes)
-      EXPECT_NE(h.out.find(dir + "add.script: add layer: " + dxf + ": " + n + "\n"),
-                std::string::npos)
-          << n << "\n"
-          << h.out;
+  ASSERT_TRUE(kvtest::writeFile(dir + "z.geojson", kLeftOutFixture));
+  const kvtest::ToolResult made =
+      kvtest::runTool({"ogr2ogr", "-f", "GPKG", gpkg, dir + "z.geojson"});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  struct Road {
+    int32_t row;
+    std::string file, script;
+    const char* told;
+  } const roads[] = {
+      {file_dxf, dxf, "command=add layer\nfilename=" + dxf + "\n", "add layer: "},
+      {vecImport_gpkg, gpkg, "command=load live layer\nfilename=" + gpkg + "\n",
+       "load live layer: "},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.file);
+    std::unique_ptr<TgobArray> g = std::make_unique<TgobArray>();
+    TimportSource s;
+    std::string why, first;
+    ASSERT_TRUE(importRead(road.row, road.file, g, s, why, first)) << why;
+    ASSERT_FALSE(s.notes.empty());
+    ASSERT_TRUE(kvtest::writeFile(dir + "run.script", road.script));
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(run == 0 ? "first" : "again");
+      const kvprog::HeadlessResult h = kvprog::runHeadless(dir, dir + "run.script");
+      ASSERT_EQ(h.exitCode, 0) << h.out;
+      for (const std::string& n : s.notes)
+        EXPECT_NE(h.out.find(dir + "run.script: " + road.told + road.file + ": " + n + "\n"),
+                  std::string::npos)
+            << n << "\n"
+            << h.out;
+    }
   }
 }
 
