@@ -174,9 +174,11 @@ bool TgenericGML::setname(const std::string& filename) {
     if (!gmlgeo::nextText(xml, text)) break;
     if (bad) continue;
     Txyvalues pts;
+    const size_t heights = zs.size();
     const bool ok = isList     ? gmlgeo::posList(text, dim, pts, &zs)
                     : isCoords ? gmlgeo::coordinates(text, pts, &zs)
                                : gmlgeo::pos(text, pts, &zs);
+    if (!ok) zs.resize(heights); // the part is dropped, its heights with it
     if (ok && !srs.empty() && srs.back().second)
       for (xyrec& p : pts) std::swap(p.x, p.y);
     if (ok && !pts.empty()) parts.push_back(std::move(pts));

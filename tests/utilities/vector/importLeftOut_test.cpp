@@ -222,6 +222,7 @@ TEST_F(ImportLeftOut, EveryReaderSaysWhatItLeftOutOrFlattened) {
        {"-oo", "ELE_AS_25D=YES", "tracks"}},
       {vecImport_genericGml, "z.gml", {"-f", "GML"}, false},
       {vecImport_genericGml, "z3.gml", {"-f", "GML", "-dsco", "FORMAT=GML3"}, false},
+      {vecImport_genericGml, "z2.gml", {"-f", "GML", "-dsco", "FORMAT=GML2"}, false},
       // the DXF writer takes no feature without a geometry
       {file_dxf, "z.dxf", {"-skipfailures", "-f", "DXF"}, false},
       {file_dxf, "kinds.dxf", {}, false, {}, kLeftOutDxf},
