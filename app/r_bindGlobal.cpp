@@ -179,10 +179,11 @@ void bindGlobalHooks() {
   // A project's map group without a view takes the program projection's
   // default centre and scale.
   // A layer naming a DXF file draws the drawing converted from it.
-  convertDxf = [](const std::string& dxf, const std::string& dra) {
+  convertDxf = [](const std::string& dxf, const std::string& dra, TStrings& notes) {
     std::string why;
-    const bool ok = convertDxfFile(dxf, dra, &why);
+    const bool ok = convertDxfFile(dxf, dra, &why, &notes);
     if (!ok) log("DXF not converted: " + why);
+    for (const std::string& n : notes) log(dxf + ": " + n);
     return ok;
   };
   bindXmlHooks();

@@ -239,6 +239,9 @@ int runHeadless(const TheadlessArgs& a) {
     drawman->live = project->live.get();
     bindDrawManMacros(form, *drawman);
     const TscriptResult r = form.doMacros(lines);
+    // what the files' readers left out or drew flat, as the window tells it
+    for (const std::string& n : form.macroHub->notes)
+      std::fprintf(stderr, "%s: %s\n", script.c_str(), userText(n).c_str());
     unbindDrawManMacros(form);
     drawman.reset();
     if (!r.ok) {

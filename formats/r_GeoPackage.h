@@ -224,6 +224,8 @@ public:
   // Rows of the last read whose heights vary, drawn flat (one height is the
   // objects' own).
   int64_t flattened = 0;
+  // What the last read could not keep as it was, a line each.
+  TStrings notes() const;
   std::unique_ptr<TliteDB> db;
   std::vector<std::unique_ptr<TtableRec>> geomTables; // list order = table number
 

@@ -573,12 +573,21 @@ bool getGpkg(TgobArray& g, int32_t& epsg, const std::string& filename, TStrings*
     }
   }
   r.read(g, set);
-  if (notes && r.flattened > 0)
-    notes->push_back(std::to_string(r.flattened) +
-                     (r.flattened == 1 ? " feature whose heights vary was"
-                                       : " features whose heights vary were") +
-                     " flattened");
+  if (notes) {
+    const TStrings said = r.notes();
+    notes->insert(notes->end(), said.begin(), said.end());
+  }
   return true;
+}
+
+TStrings TreadGpKg::notes() const {
+  TStrings out;
+  if (flattened > 0)
+    out.push_back(
+        std::to_string(flattened) +
+        (flattened == 1 ? " feature whose heights vary was" : " features whose heights vary were") +
+        " flattened");
+  return out;
 }
 
 bool getGpkg(TgobArray& g, const std::string& filename) {

@@ -105,9 +105,10 @@ private:
 // Objects are written as they are read (TReadDxf::importEach): a drawing of
 // any size is converted in the memory of its block definitions.
 // False with the cause in `error` when `source` is no DXF file, cannot be
-// read or the drawing cannot be written.
+// read or the drawing cannot be written. `notes`, when given, takes what the
+// reader left out or drew flat (TReadDxf::problems).
 bool convertDxfFile(const std::string& source, const std::string& target,
-                    std::string* error = nullptr);
+                    std::string* error = nullptr, TStrings* notes = nullptr);
 
 class TwriteDXF : public TzqObject {
 public:

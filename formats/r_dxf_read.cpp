@@ -358,6 +358,8 @@ public:
   bool place();
   // Reports, once the file is read, the entities that made no object.
   void reportSkipped();
+  // Reports, once the objects are made, those drawn flat.
+  void reportFlattened();
 
   TReadDxf& rd;
   TgobArray& g;
@@ -387,10 +389,15 @@ private:
   // A pair of the open HATCH; false for the common pairs handleEntityPair
   // reads for every entity (layer, elevation, paper space, extrusion).
   bool hatchPair(int32_t code, const std::string& value);
-  void hatchEdgeEnd();                   // the edge under way joins the ring
-  void hatchPathEnd();                   // the path under way becomes a ring
-  DxfHatch hatch;                        // the HATCH being read
-  int64_t hatchesSkipped = 0;            // HATCH entities left out (spline edges, no ring)
+  void hatchEdgeEnd();        // the edge under way joins the ring
+  void hatchPathEnd();        // the path under way becomes a ring
+  DxfHatch hatch;             // the HATCH being read
+  int64_t hatchesSkipped = 0; // HATCH entities left out (spline edges, no ring)
+  int64_t paperSkipped = 0;   // entities in paper space
+  int64_t meshesSkipped = 0;  // polygon and polyface meshes
+  int64_t shortSkipped = 0;   // polylines of fewer than two vertices, circles of no radius
+  int64_t flattened = 0;      // entities placed (an insert one) drawn flat
+  bool flatHere = false;      // an object of the entity being placed was drawn flat
   std::map<std::string, int64_t> unread; // entity types not read, with their counts
   void endAtt();
   void problem(const std::string& text);
@@ -409,6 +416,8 @@ private:
   void flushTop();
   void expand(const Tentity& ins, const DxfAff& m, const DxfAtts* values, int32_t depth, bool make);
   void emit(const Tentity& e, const DxfAff& m, const DxfAtts* values, bool make);
+  // Places an entity of model space: its object, or an insert's objects.
+  void placeTop(const Tentity& e, bool make);
   void makeObject(const Tresolved& r);
   void fixLayers();
 
@@ -485,7 +494,10 @@ void DxfParser::closeOpen() {
   case kDxfLwPolyline: {
     const bool closed = (e.flags & 1) != 0;
     const bool is3d = e.kind == 2 && (e.flags & 8) != 0;
-    if (e.kind == 2 && (e.flags & (16 | 64)) != 0) e.dropped = true; // meshes
+    if (e.kind == 2 && (e.flags & (16 | 64)) != 0) { // meshes
+      e.dropped = true;
+      if (!e.paper) ++meshesSkipped;
+    }
     std::vector<double>& bulges = pending.bulges;
     if (is3d || e.dropped) bulges.clear();
     if (!bulges.empty()) {
@@ -513,7 +525,10 @@ void DxfParser::closeOpen() {
       e.kind = o_line;
     }
     if (!is3d) pending.zs.clear();
-    if (e.pts.size() < 2) e.dropped = true;
+    if (e.pts.size() < 2 && !e.dropped) {
+      e.dropped = true;
+      if (!e.paper) ++shortSkipped;
+    }
     break;
   }
   case kDxfLine:
@@ -526,7 +541,7 @@ void DxfParser::closeOpen() {
     e.kind = o_polyGon;
     if (hatch.spline || rings.empty()) {
       e.dropped = true;
-      ++hatchesSkipped;
+      if (!e.paper) ++hatchesSkipped;
       break;
     }
     // the largest ring first: the outline, the others its holes
@@ -551,6 +566,7 @@ void DxfParser::closeOpen() {
     e.pts.clear();
     if (!(e.radius > 0)) {
       e.dropped = true;
+      if (!e.paper) ++shortSkipped;
       break;
     }
     e.pts.reserve(91);
@@ -585,7 +601,10 @@ void DxfParser::closeOpen() {
   default:
     break;
   }
-  if (e.paper) e.dropped = true;
+  if (e.paper) {
+    e.dropped = true;
+    ++paperSkipped;
+  }
   if (!e.dropped && pending.needed()) {
     e.extra = int32_t(extras.size());
     extras.push_back(std::move(pending));
@@ -1254,6 +1273,18 @@ void DxfParser::emit(const Tentity& e, const DxfAff& m, const DxfAtts* values, b
   }
 }
 
+void DxfParser::placeTop(const Tentity& e, bool make) {
+  const DxfAff identity;
+  flatHere = false;
+  if (e.kind == kDxfInsert) {
+    if (e.target >= 0 && !e.paper)
+      expand(e, identity, e.att >= 0 ? &atts[size_t(e.att)] : nullptr, 1, make);
+  } else {
+    emit(e, identity, nullptr, make);
+  }
+  if (flatHere) ++flattened;
+}
+
 void DxfParser::expand(const Tentity& ins, const DxfAff& m, const DxfAtts* values, int32_t depth,
                        bool make) {
   const Tblock& b = blocks[size_t(ins.target)];
@@ -1357,12 +1388,36 @@ void DxfParser::makeObject(const Tresolved& r) {
       at += n;
     }
   }
+  // The object's height: the one height of its vertices where they are
+  // placed (a LINE's end its code 31, a 3-D polyline's vertex its own, every
+  // other vertex the entity's elevation, through the inserts and the plane
+  // of the entity). Heights that vary along it, as on a tilted plane, are
+  // drawn flat at the entity's elevation, and counted.
+  double z = e.z;
+  if (e.kind != o_text && !e.pts.empty()) {
+    const DxfExtra* x = extraOf(e);
+    auto placedZ = [&](size_t k) {
+      double v = e.z;
+      if (e.flags == -1 && k == 1) v = x ? x->z2 : 0;
+      if ((e.flags & 8) != 0 && e.flags != -1 && x && !x->zs.empty())
+        v = k < x->zs.size() ? x->zs[k] : 0;
+      return m.m[8] * e.pts[k].x + m.m[9] * e.pts[k].y + m.m[10] * v + m.m[11];
+    };
+    const double first = placedZ(0);
+    bool same = std::isfinite(first);
+    for (size_t k = 1; k < e.pts.size() && same; ++k)
+      same = std::fabs(placedZ(k) - first) <= 1e-9 * (1 + std::fabs(first));
+    if (same)
+      z = first;
+    else
+      flatHere = true;
+  }
   const int32_t i = g.add(e.kind, parts);
   Tgob* ob = g.getItem(i);
-  ob->z = e.z;
+  ob->z = z;
   const int32_t layer = e.layer;
   ob->setcol(0, layerNames[size_t(layer)]);
-  if (rd.asContours) ob->setcol(1, osNumbers().DoubleToStringUK(e.z, 3));
+  if (rd.asContours) ob->setcol(1, osNumbers().DoubleToStringUK(z, 3));
   int32_t offset = 0, bit = 0;
   dxfKindStyle(e.kind, offset, bit);
   if (provisional) {
@@ -1474,13 +1529,7 @@ void DxfParser::flushTop() {
   }
   const bool make = !scanOnly;
   provisional = make && !preset;
-  const DxfAff identity;
-  if (e.kind == kDxfInsert) {
-    if (e.target >= 0 && !e.paper)
-      expand(e, identity, e.att >= 0 ? &atts[size_t(e.att)] : nullptr, 1, make);
-  } else {
-    emit(e, identity, nullptr, make);
-  }
+  placeTop(e, make);
   provisional = false;
   streamedMade = made;
   // Dropped once placed, with what only it used.
@@ -1535,15 +1584,9 @@ bool DxfParser::place() {
         rd.layers[size_t(at)].id |= bit;
       }
     }
-    const DxfAff identity;
     for (const Tentity& e : ents) {
       if (e.block >= 0) continue;
-      if (e.kind == kDxfInsert) {
-        if (e.target >= 0 && !e.paper)
-          expand(e, identity, e.att >= 0 ? &atts[size_t(e.att)] : nullptr, 1, make);
-      } else {
-        emit(e, identity, nullptr, make);
-      }
+      placeTop(e, make);
       if (aborted) break;
     }
   }
@@ -1619,6 +1662,15 @@ struct DxfCloser {
 
 // One reading of an open file by `p`; false with the cause in p.error.
 void DxfParser::reportSkipped() {
+  auto say = [&](int64_t n, const char* one, const char* many) {
+    if (n > 0) problem("DXF: " + std::to_string(n) + (n == 1 ? one : many));
+  };
+  say(paperSkipped, " entity in paper space was left out",
+      " entities in paper space were left out");
+  say(meshesSkipped, " polygon or polyface mesh was left out",
+      " polygon or polyface meshes were left out");
+  say(shortSkipped, " polyline of fewer than two vertices or circle of no radius was left out",
+      " polylines of fewer than two vertices or circles of no radius were left out");
   if (hatchesSkipped > 0)
     problem("DXF: " + std::to_string(hatchesSkipped) +
             " HATCH entities were left out (a spline edge or no closed boundary)");
@@ -1629,12 +1681,21 @@ void DxfParser::reportSkipped() {
   problem("DXF: entities of types this reader does not read were skipped: " + list);
 }
 
+void DxfParser::reportFlattened() {
+  if (flattened > 0)
+    problem("DXF: " + std::to_string(flattened) +
+            (flattened == 1 ? " entity whose heights vary was flattened"
+                            : " entities whose heights vary were flattened"));
+}
+
 bool dxfRead(TReadDxf& rd, DxfParser& p, std::FILE* f, bool bom) {
   if (bom) rd.acadver = "AC1021"; // the text is UTF-8
   bool ok = p.parse(f, dxfFileSize(rd.filename));
   if (ok) p.reportSkipped();
   if (bom && rd.acadver == "AC1021") p.cp = std::make_unique<dxftext::TcodePage>("UTF-8");
-  return ok && p.place();
+  if (!ok || !p.place()) return false;
+  p.reportFlattened();
+  return true;
 }
 
 } // namespace
@@ -1722,7 +1783,8 @@ void TReadDxf::convertFromMillimetres() {
   g.updateBounds();
 }
 
-bool convertDxfFile(const std::string& source, const std::string& target, std::string* error) {
+bool convertDxfFile(const std::string& source, const std::string& target, std::string* error,
+                    TStrings* notes) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
@@ -1754,6 +1816,7 @@ bool convertDxfFile(const std::string& source, const std::string& target, std::s
     w.cancel();
     return fail("drawing not written: " + why);
   }
+  if (notes) notes->assign(rd.problems.begin(), rd.problems.end());
   return true;
 }
 

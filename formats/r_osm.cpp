@@ -109,6 +109,7 @@ bool Tosm::doImport(TgobArray& g, const std::string& filename) {
   features.clear();
   warnings.clear();
   skipped = openRings = 0;
+  waysPartial = waysMissing = waysShort = relationsOther = relationsEmpty = 0;
   TxmlLite xml;
   if (!xml.setname(filename)) {
     seterr(xml.err());
@@ -207,11 +208,16 @@ bool Tosm::doImport(TgobArray& g, const std::string& filename) {
       for (const auto& [k, val] : tg) ob->setcol(column[k], val);
     }
   };
+  bool missed = false; // the last pointsOf met a node not in the file
   auto pointsOf = [&](const std::vector<int64_t>& refs) {
     Txyvalues part;
+    missed = false;
     for (int64_t r : refs) {
       auto it = nodes.find(r);
-      if (it == nodes.end() || !it->second.placed) continue; // not in the file
+      if (it == nodes.end() || !it->second.placed) { // not in the file
+        missed = true;
+        continue;
+      }
       const xyrec p{it->second.lon, it->second.lat};
       if (!part.empty() && part.back().x == p.x && part.back().y == p.y) continue;
       part.push_back(p);
@@ -234,10 +240,18 @@ bool Tosm::doImport(TgobArray& g, const std::string& filename) {
       // a ring of a relation with no tags of its own is only part of that polygon
       if (w.caption.empty() && w.tags.empty() && member.count(key)) continue;
       Txyvalues part = pointsOf(w.refs);
-      if (part.empty()) continue;
+      if (part.size() < 2) {
+        ++(missed ? waysMissing : waysShort);
+        continue;
+      }
+      if (missed) ++waysPartial;
       finish(g.add(o_line, part), w.caption, w.tags);
     } else {
       const OsmRelation& r = relations[size_t(key)];
+      if (r.outer.empty() && r.inner.empty()) {
+        ++relationsOther; // a route, a site, ...: no rings to draw
+        continue;
+      }
       auto seqsOf = [&](const std::vector<int64_t>& ids) {
         std::vector<std::vector<int64_t>> seqs;
         for (int64_t id : ids)
@@ -265,6 +279,7 @@ bool Tosm::doImport(TgobArray& g, const std::string& filename) {
           }
         }
       }
+      if (polys.empty()) ++relationsEmpty;
       for (const TpolyXyValues& poly : polys) finish(g.add(o_polyGon, poly), r.caption, r.tags);
     }
   }
@@ -274,6 +289,18 @@ bool Tosm::doImport(TgobArray& g, const std::string& filename) {
   if (openRings)
     warnings.push_back(std::to_string(openRings) +
                        " relation rings do not close and were left out");
+  auto say = [&](int32_t n, const char* one, const char* many) {
+    if (n > 0) warnings.push_back(std::to_string(n) + (n == 1 ? one : many));
+  };
+  say(waysPartial, " way with nodes missing from the file was drawn without them",
+      " ways with nodes missing from the file were drawn without them");
+  say(waysMissing, " way whose nodes are missing from the file was left out",
+      " ways whose nodes are missing from the file were left out");
+  say(waysShort, " way of a single node was left out", " ways of a single node were left out");
+  say(relationsOther, " relation without outer or inner member ways (a route, a site) was left out",
+      " relations without outer or inner member ways (routes, sites) were left out");
+  say(relationsEmpty, " multipolygon relation without a whole ring was left out",
+      " multipolygon relations without a whole ring were left out");
   if (xml.failed()) warnings.push_back("reading stopped: " + xml.err());
   for (const std::string& w : warnings) log(filename + ": " + w);
   g.updateBounds();

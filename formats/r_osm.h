@@ -25,7 +25,8 @@ class TlatLong2;
 // through hash maps, in any order of the file. Tags become text columns
 // (not "name", which is the caption, nor "created_by", "type", "source" or
 // keys holding "name:"). An element with a malformed id or reference, or a
-// node without a numeric position, is skipped and counted in `warnings`.
+// node without a numeric position, is skipped and counted in `warnings`, as
+// is every way or relation the drawing could not take whole.
 class Tosm : public TzqObject {
 public:
   Tosm();
@@ -40,7 +41,14 @@ public:
   TStrings features;     // the tag keys that became columns, in order of first appearance
   int32_t skipped = 0;   // elements and references skipped as malformed
   int32_t openRings = 0; // relation rings whose member ways do not close
-  TStrings warnings;     // what the last import skipped or where it stopped, a line each
+  // What the drawing could not take, each said in `warnings`: ways drawn
+  // without the nodes the file lacks, ways left with fewer than two nodes
+  // (their nodes missing, or one node only), relations with no outer or inner
+  // member way (routes, sites, ...) and multipolygon relations without one
+  // whole ring.
+  int32_t waysPartial = 0, waysMissing = 0, waysShort = 0;
+  int32_t relationsOther = 0, relationsEmpty = 0;
+  TStrings warnings; // what the last import skipped or where it stopped, a line each
 };
 
 // ---------------------------------------------------------------------------

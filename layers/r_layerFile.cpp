@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <sstream>
 #include <system_error>
 
 #include "drawing/r_Data.h"
@@ -34,7 +35,7 @@
 namespace korvane {
 
 std::function<std::unique_ptr<TlayerWms>(const std::string& url)> openWms;
-std::function<bool(const std::string& dxf, const std::string& dra)> convertDxf;
+std::function<bool(const std::string& dxf, const std::string& dra, TStrings& notes)> convertDxf;
 std::function<bool(TgobArray& g, const std::string& filename)> readGpx;
 std::function<bool(TgobArray& g, const std::string& filename)> readCsv;
 std::function<void(TgobArray& g)> convertFromLatLong;
@@ -315,18 +316,29 @@ int32_t TlayerFile::count() {
 }
 
 void TlayerFile::refreshDxf() {
-  const std::string stampName = fdrawName + ".source";
+  const std::string stampName = fdrawName + ".source", notesName = fdrawName + ".notes";
   const std::string stamp = lfDxfStamp(fname);
-  if (osFiles().FileExists(fdrawName) && !stamp.empty() && lfReadSmallFile(stampName) == stamp)
+  notes.clear();
+  if (osFiles().FileExists(fdrawName) && !stamp.empty() && lfReadSmallFile(stampName) == stamp) {
+    // what the reader said when it made the drawing
+    std::istringstream in(lfReadSmallFile(notesName));
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) notes.push_back(line);
     return;
+  }
   std::error_code ec;
   std::filesystem::create_directories(lfDxfCacheDir(), ec);
   std::filesystem::remove(stampName, ec);
-  if (!convertDxf || !convertDxf(fname, fdrawName)) {
+  std::filesystem::remove(notesName, ec);
+  if (!convertDxf || !convertDxf(fname, fdrawName, notes)) {
     log("no drawing converted from " + fname);
+    notes.clear();
     return;
   }
-  std::string why;
+  std::string said, why;
+  for (const std::string& n : notes) said += n + "\n";
+  if (!said.empty() && !platform::saveFileBytes(notesName, said, why))
+    log("DXF notes not written: " + why);
   if (!platform::saveFileBytes(stampName, stamp, why)) log("DXF stamp not written: " + why);
 }
 

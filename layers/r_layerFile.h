@@ -50,8 +50,10 @@ public:
 // the WMS client (opens the server at `url`, fetching its capabilities);
 extern std::function<std::unique_ptr<TlayerWms>(const std::string& url)> openWms;
 // the DXF reader (converts `dxf` into the drawing file `dra`, which the layer
-// names in the user's cache folder; false on failure);
-extern std::function<bool(const std::string& dxf, const std::string& dra)> convertDxf;
+// names in the user's cache folder, `notes` taking what it left out or drew
+// flat, a line each; false on failure);
+extern std::function<bool(const std::string& dxf, const std::string& dra, TStrings& notes)>
+    convertDxf;
 // the GPX reader (reads the file into g in WGS84 longitude/latitude);
 extern std::function<bool(TgobArray& g, const std::string& filename)> readGpx;
 // the CSV point and text import (reads the file's lines with a position into
@@ -134,6 +136,9 @@ public:
   bool wmsLayerChosen = false;            // the WMS layer title was found
   bool changed = false;                   // objects edited since the last write
   bool fdxfCached = false;                // fdrawName is the DXF file's drawing in the cache folder
+  // What the DXF reader left out or drew flat when it made the drawing of
+  // the cache folder, a line each (kept beside it for the next opening).
+  TStrings notes;
 
 private:
   TlayerFile() = default;

@@ -123,12 +123,13 @@ void Tlivelayer::append(TgobArray& source) {
   afterLoad();
 }
 
-void Tlivelayer::load(const std::string& filename) {
+void Tlivelayer::load(const std::string& filename, TStrings* notes) {
   TgobArray& g = liveG();
   const int32_t type = osFileTypes().getFileType(filename);
   if (type == file_gpkg) {
     g.clearObjects();
-    getGpkg(g, filename);
+    int32_t epsg = 0;
+    getGpkg(g, epsg, filename, nullptr, nullptr, notes);
   } else if (type == file_dra || type == file_shp) {
     GetVectors(g, filename);
   }

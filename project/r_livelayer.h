@@ -65,7 +65,8 @@ public:
   void append(TgobArray& g);
   // Replaces the live drawing by a GeoPackage's feature tables, a drawing
   // file or a shapefile; other types leave it. Then centres the view.
-  void load(const std::string& filename);
+  // `notes`, when given, takes what the GeoPackage's reader could not keep.
+  void load(const std::string& filename, TStrings* notes = nullptr);
   bool load(Tlayer& layer, std::string* why = nullptr) { return doload(layer, false, why); }
   // The live drawing becomes a copy of g; centres the view.
   void load(TgobArray& g);

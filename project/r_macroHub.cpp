@@ -476,6 +476,13 @@ bool TmacroHub::doAddLayer() {
         failWith("", "add layer: " + mr->filename + " cannot be read: " + why);
         return true;
       }
+    // what the reader left out or drew flat is said, as the Vector section's import says it
+    for (const auto& f : layer->a)
+      if (f)
+        for (const std::string& n : f->notes) {
+          notes.push_back("add layer: " + f->filename() + ": " + n);
+          log(notes.back());
+        }
     Tview* v = mapView();
     if (pos == 0 && layer && v) {
       layer->UpdateBounds();
@@ -563,7 +570,12 @@ void TmacroHub::doLoadLive() {
     if (project->bul) project->bul->save("load file");
     return;
   }
-  live.load(mr->filename);
+  TStrings said;
+  live.load(mr->filename, &said);
+  for (const std::string& n : said) {
+    notes.push_back("load live layer: " + mr->filename + ": " + n);
+    log(notes.back());
+  }
   if (project->bul) project->bul->save("load file");
   Tview* v = live.view ? live.view : mapView();
   if (project->layers->count() != 0 || !v) return;

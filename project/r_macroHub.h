@@ -77,7 +77,11 @@ public:
   // yes. False, the cause in `why`, when the save is refused.
   bool maySave(const std::string& file, std::string& why);
   std::string scriptFolder; // folder of the running script file; empty for script text
-  TStrings saveFolders;     // further folders the user allowed for a script's saves
+  // What the readers of the files the commands opened left out or drew flat
+  // ("add layer: FILE: 2 entities in paper space were left out"), a line
+  // each, in the order said; the headless road prints them.
+  TStrings notes;
+  TStrings saveFolders; // further folders the user allowed for a script's saves
   // The question for a save outside those folders (the window asks the
   // user); unset, as when no one can be asked, such a save is refused.
   std::function<bool(const std::string& file)> askSave;

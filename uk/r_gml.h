@@ -75,6 +75,13 @@ public:
   // The first srsName the file gives; empty when it names none.
   const std::string& srsName() const { return fsrs; }
   std::unique_ptr<TgobArray> fg;
+  // What the last read could not keep, a line each: the features (the
+  // elements directly inside a featureMember, featureMembers or member)
+  // that gave no object, having no geometry or an empty one, and those whose
+  // heights vary, drawn flat. A geometry of one height takes it as its
+  // object's height.
+  int32_t leftOut = 0, flattened = 0;
+  TStrings warnings;
 
 private:
   std::string fname, fsrs;
@@ -186,6 +193,9 @@ public:
   bool ok() const { return fok; }
   // The first srsName of a file the generic reader read; empty otherwise.
   std::string srsName() const;
+  // What the generic reader could not keep (TgenericGML::warnings); empty
+  // for the other products.
+  TStrings notes() const;
   // Hands the drawing and the feature list to the caller, who frees them.
   void releaseGandFeatures(std::unique_ptr<TgobArray>& g, std::unique_ptr<TgmlFeatures>& features);
 

@@ -1,5 +1,6 @@
 // The generic GML reader and the GML import dispatcher (see r_gml.h).
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <string_view>
@@ -55,6 +56,8 @@ bool TgenericGML::setname(const std::string& filename) {
   fg.reset();
   fname.clear();
   fsrs.clear();
+  warnings.clear();
+  leftOut = flattened = 0;
   TxmlLite xml;
   if (!xml.setname(filename)) {
     seterr(xml.err());
@@ -71,10 +74,42 @@ bool TgenericGML::setname(const std::string& filename) {
   std::vector<std::pair<int32_t, bool>> srs;
   std::string s, text, srsName;
   std::map<std::string, bool, std::less<>> latFirst;
+  // The feature members open (featureMember, featureMembers, member) by
+  // level: each element directly inside one is a feature. The feature under
+  // way: its level (0 none), the objects before it, whether it was flattened.
+  std::vector<int32_t> members;
+  int32_t featureLevel = 0, objectsBefore = 0;
+  bool featureFlat = false;
+  std::vector<double> zs; // the heights of the geometry under way
   while (xml.readNext(s)) {
     const int32_t t = xml.xmlType();
     if (t != xml_Start && t != xml_complete && t != xml_End) continue;
     const std::string& name = xml.tag();
+    const int32_t level = xml.currentLevel();
+    if (t == xml_End) {
+      if (featureLevel > level) {
+        if (g->count() == objectsBefore) ++leftOut;
+        if (featureFlat) ++flattened;
+        featureLevel = 0;
+      }
+      while (!members.empty() && members.back() > level) members.pop_back();
+    } else if (!members.empty() && featureLevel == 0 &&
+               level == members.back() + (t == xml_Start ? 1 : 0)) {
+      if (t == xml_complete) {
+        ++leftOut; // a feature of no content
+      } else {
+        featureLevel = level;
+        objectsBefore = g->count();
+        featureFlat = false;
+      }
+    }
+    if (t == xml_Start && featureLevel == 0) {
+      const size_t colon = name.find(':');
+      const std::string_view local =
+          std::string_view(name).substr(colon == std::string::npos ? 0 : colon + 1);
+      if (local == "featureMember" || local == "featureMembers" || local == "member")
+        members.push_back(level);
+    }
     if (t == xml_End)
       while (!srs.empty() && srs.back().first > xml.currentLevel()) srs.pop_back();
     else if (t == xml_Start && s.find("srsName") != std::string::npos &&
@@ -97,15 +132,29 @@ bool TgenericGML::setname(const std::string& filename) {
       if (!k) continue;
       if (kind && !bad && !parts.empty()) {
         last = g->getItem(g->add(kind, parts));
+        // one height along the geometry is the object's; heights that vary
+        // are drawn flat, and counted
+        bool same = !zs.empty() && std::isfinite(zs[0]);
+        for (size_t i = 1; i < zs.size() && same; ++i) same = zs[i] == zs[0];
+        if (same) {
+          last->z = zs[0];
+        } else if (!zs.empty()) {
+          if (featureLevel)
+            featureFlat = true;
+          else
+            ++flattened;
+        }
       }
       kind = 0;
       bad = false;
       parts.clear();
+      zs.clear();
       continue;
     }
     if (name == "gml:Polygon" || name == "gml:LineString" || name == "gml:Point") {
       kind = name == "gml:Polygon" ? o_polyGon : name == "gml:LineString" ? o_line : o_point;
       parts.clear();
+      zs.clear();
       geomDim = gmlgeo::srsDimension(xml);
       bad = !gmlgeo::dimensionOk(geomDim);
       if (t == xml_complete) kind = 0;
@@ -125,9 +174,11 @@ bool TgenericGML::setname(const std::string& filename) {
     if (!gmlgeo::nextText(xml, text)) break;
     if (bad) continue;
     Txyvalues pts;
-    const bool ok = isList     ? gmlgeo::posList(text, dim, pts)
-                    : isCoords ? gmlgeo::coordinates(text, pts)
-                               : gmlgeo::pos(text, pts);
+    const size_t heights = zs.size();
+    const bool ok = isList     ? gmlgeo::posList(text, dim, pts, &zs)
+                    : isCoords ? gmlgeo::coordinates(text, pts, &zs)
+                               : gmlgeo::pos(text, pts, &zs);
+    if (!ok) zs.resize(heights); // the part is dropped, its heights with it
     if (ok && !srs.empty() && srs.back().second)
       for (xyrec& p : pts) std::swap(p.x, p.y);
     if (ok && !pts.empty()) parts.push_back(std::move(pts));
@@ -139,6 +190,13 @@ bool TgenericGML::setname(const std::string& filename) {
   }
   g->updateBounds();
   fg = std::move(g);
+  auto say = [&](int32_t n, const char* one, const char* many) {
+    if (n > 0) warnings.push_back(std::to_string(n) + (n == 1 ? one : many));
+  };
+  say(leftOut, " feature without a geometry or with an empty one was left out",
+      " features without a geometry or with an empty one were left out");
+  say(flattened, " feature whose heights vary was flattened",
+      " features whose heights vary were flattened");
   return true;
 }
 
@@ -253,6 +311,10 @@ Tgml2::~Tgml2() = default;
 
 std::string Tgml2::srsName() const {
   return generic ? generic->srsName() : std::string();
+}
+
+TStrings Tgml2::notes() const {
+  return generic ? generic->warnings : TStrings();
 }
 
 void Tgml2::releaseGandFeatures(std::unique_ptr<TgobArray>& g,

@@ -87,7 +87,7 @@ int32_t integer(std::string_view text) {
   return i;
 }
 
-bool posList(std::string_view text, int32_t dim, Txyvalues& out) {
+bool posList(std::string_view text, int32_t dim, Txyvalues& out, std::vector<double>* zs) {
   if (dim == 0) dim = 2;
   if (dim < 2 || dim > 4) return false;
   const char* p = text.data();
@@ -102,13 +102,14 @@ bool posList(std::string_view text, int32_t dim, Txyvalues& out) {
     if (!gmlGeomParse(s, p, v[k])) return false;
     if (++k == dim) {
       gmlGeomAdd(out, v[0], v[1]);
+      if (zs && dim >= 3) zs->push_back(v[2]);
       k = 0;
     }
   }
   return true;
 }
 
-bool coordinates(std::string_view text, Txyvalues& out) {
+bool coordinates(std::string_view text, Txyvalues& out, std::vector<double>* zs) {
   const char* p = text.data();
   const char* end = p + text.size();
   while (true) {
@@ -125,17 +126,22 @@ bool coordinates(std::string_view text, Txyvalues& out) {
     double x = 0, y = 0;
     if (!gmlGeomParse(s, c1, x) || !gmlGeomParse(ys, c2, y)) return false;
     gmlGeomAdd(out, x, y);
+    if (zs && c2 < p) {
+      const char* ze = c2 + 1;
+      while (ze < p && *ze != ',') ++ze;
+      double z = 0;
+      if (gmlGeomParse(c2 + 1, ze, z)) zs->push_back(z);
+    }
   }
   return true;
 }
 
-bool pos(std::string_view text, Txyvalues& out) {
-  Txyvalues all;
+bool pos(std::string_view text, Txyvalues& out, std::vector<double>* zs) {
   const char* p = text.data();
   const char* end = p + text.size();
-  double v[2] = {0, 0};
+  double v[3] = {0, 0, 0};
   int32_t k = 0;
-  while (k < 2) {
+  while (k < (zs ? 3 : 2)) {
     while (p < end && gmlGeomBlank(*p)) ++p;
     if (p >= end) break;
     const char* s = p;
@@ -145,6 +151,7 @@ bool pos(std::string_view text, Txyvalues& out) {
   }
   if (k < 2) return true;
   gmlGeomAdd(out, v[0], v[1]);
+  if (zs && k == 3) zs->push_back(v[2]);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/r_types.h"
 
@@ -34,12 +35,13 @@ inline bool dimensionOk(int32_t d) {
 // kept, a point equal to the one before it not repeated). False when a
 // position is not a finite number (the part is to be dropped). A number
 // that cannot be read at all counts as 0. Trailing numbers that do not
-// fill a position are ignored.
-bool posList(std::string_view text, int32_t dim, Txyvalues& out);
-// GML 2 tuples: blank-separated, each "x,y" or "x,y,z".
-bool coordinates(std::string_view text, Txyvalues& out);
-// The first position of a "gml:pos" text.
-bool pos(std::string_view text, Txyvalues& out);
+// fill a position are ignored. With `zs`, the third number of each position
+// of 3 or 4 is appended to it.
+bool posList(std::string_view text, int32_t dim, Txyvalues& out, std::vector<double>* zs = nullptr);
+// GML 2 tuples: blank-separated, each "x,y" or "x,y,z" (z appended to `zs`).
+bool coordinates(std::string_view text, Txyvalues& out, std::vector<double>* zs = nullptr);
+// The first position of a "gml:pos" text (its third number appended to `zs`).
+bool pos(std::string_view text, Txyvalues& out, std::vector<double>* zs = nullptr);
 
 // One number: '.' or ',' as the decimal point, 0 when not a number; false
 // only for a number that is not finite.

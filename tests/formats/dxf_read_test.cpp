@@ -143,6 +143,58 @@ void dxfReadCheckPath(const Txyvalues& v, const std::vector<DxfSegment>& segs) {
   EXPECT_EQ(at + 1, v.size()) << "vertices beyond the last segment";
 }
 
+// The reader's notes of paper space and heights, with their counts, as
+// "paper N; flat N" (none: 0).
+std::string dxfReadNotes(const std::vector<std::string>& problems) {
+  int paper = 0, flat = 0;
+  for (const std::string& p : problems) {
+    const int n = std::atoi(p.c_str() + (p.rfind("DXF: ", 0) == 0 ? 5 : 0));
+    if (p.find("in paper space") != std::string::npos)
+      paper += n;
+    else if (p.find("heights vary") != std::string::npos)
+      flat += n;
+    else
+      ADD_FAILURE() << p;
+  }
+  return "paper " + std::to_string(paper) + "; flat " + std::to_string(flat);
+}
+
+// The same of ogrinfo's features: those with PaperSpace set, and those of
+// model space whose z varies.
+std::string dxfReadOgrNotes(const std::string& path) {
+  const kvtest::ToolResult r = kvtest::runTool({"ogrinfo", "-ro", "-q", "-al", path});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  int paper = 0, flat = 0;
+  std::istringstream in(r.out);
+  std::string line;
+  bool inPaper = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("OGRFeature(", 0) == 0) inPaper = false;
+    if (line.find("PaperSpace (Integer(Boolean)) = 1") != std::string::npos) {
+      inPaper = true;
+      ++paper;
+    }
+    if (inPaper || line.find(" Z (") == std::string::npos) continue;
+    std::string t = line.substr(line.find('('));
+    for (char& c : t)
+      if (c == '(' || c == ')' || std::isupper(uint8_t(c))) c = ' ';
+    std::istringstream tuples(t);
+    std::string tuple;
+    std::vector<double> zs;
+    while (std::getline(tuples, tuple, ',')) {
+      std::istringstream nums(tuple);
+      double x = 0, y = 0, z = 0;
+      if (nums >> x >> y >> z) zs.push_back(z);
+    }
+    for (double z : zs)
+      if (std::fabs(z - zs.front()) > 1e-9 * (1 + std::fabs(zs.front()))) {
+        ++flat;
+        break;
+      }
+  }
+  return "paper " + std::to_string(paper) + "; flat " + std::to_string(flat);
+}
+
 const std::string& dxfReadFixtures() {
   static const std::string dir = [] {
     const std::string d = kvtest::freshDir("dxf-ezdxf");
@@ -411,7 +463,10 @@ TEST(DxfRead, EveryPlacedVertexIsWhereEzdxfPutsIt) {
     TReadDxf r(g);
     r.filename = path;
     ASSERT_TRUE(r.doImport()) << r.err();
-    EXPECT_TRUE(r.problems.empty());
+    // What is not drawn as it stands is said, as ogrinfo counts it: the
+    // entities of paper space, and those whose placed heights vary (on a
+    // tilted plane, or along a 3-D line; an insert one with its objects).
+    EXPECT_EQ(dxfReadNotes(r.problems), dxfReadOgrNotes(path));
     ASSERT_EQ(g.getcount(), int32_t(want.size()));
     std::map<std::string, int> wantLayers, gotLayers;
     for (size_t i = 0; i < want.size(); ++i) {

@@ -336,7 +336,7 @@ TEST(LayerFile, DxfGpxAndLiveFiles) {
   int32_t conversions = 0;
   int32_t boxes = 2;
   std::string converted;
-  convertDxf = [&](const std::string&, const std::string& dra) {
+  convertDxf = [&](const std::string&, const std::string& dra, TStrings&) {
     ++conversions;
     converted = dra;
     TgobArray g;

@@ -302,6 +302,7 @@ bool importRead(int32_t row, const std::string& file, std::unique_ptr<TgobArray>
     std::unique_ptr<TgobArray> got;
     std::unique_ptr<TgmlFeatures> feats;
     const std::string srsName = r.srsName();
+    notes = r.notes();
     r.releaseGandFeatures(got, feats);
     // The reader's drawing becomes the working one.
     if (got) gp = std::move(got);
@@ -355,10 +356,11 @@ bool importRead(int32_t row, const std::string& file, std::unique_ptr<TgobArray>
 }
 
 bool importGpkgTables(const std::string& file, const bSet& tables, TgobArray& g,
-                      TidStrings& features, std::string& why) {
+                      TidStrings& features, std::string& why, TStrings* notes) {
   why.clear();
   g.clear();
   features.clear();
+  if (notes) notes->clear();
   TreadGpKg r;
   if (!r.setname(file)) {
     why = invalidVI(file, r.err());
@@ -372,6 +374,8 @@ bool importGpkgTables(const std::string& file, const bSet& tables, TgobArray& g,
   }
   for (size_t i = 0; i < r.geomTables.size(); ++i)
     if (tables.test(i)) features.push_back({r.geomTables[i]->name, r.geomTables[i]->obType});
+  if (notes)
+    for (const std::string& n : r.notes()) notes->push_back(plainVI(n));
   return true;
 }
 

@@ -71,9 +71,11 @@ bool importRead(int32_t row, const std::string& file, std::unique_ptr<TgobArray>
                 TimportSource& src, std::string& why, std::string& first);
 
 // Reads only the GeoPackage tables whose numbers are in `tables` into g;
-// `features` takes the table names read. False with `why` naming the file.
+// `features` takes the table names read and `notes`, when given, what the
+// read could not keep (as TimportSource::notes). False with `why` naming the
+// file.
 bool importGpkgTables(const std::string& file, const bSet& tables, TgobArray& g,
-                      TidStrings& features, std::string& why);
+                      TidStrings& features, std::string& why, TStrings* notes = nullptr);
 
 // Whether an object belongs to the chosen features: every object of a
 // source without a feature choice, else by the feature its type records

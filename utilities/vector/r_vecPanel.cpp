@@ -647,7 +647,16 @@ void Tvecpanel::importUpdate() {
       if (savepanel->listBox->Selected(i)) tables.set(size_t(i));
     TidStrings read;
     std::string why;
-    if (!importGpkgTables(fname, tables, *g, read, why)) message(why);
+    TStrings notes;
+    if (!importGpkgTables(fname, tables, *g, read, why, &notes)) {
+      message(why);
+    } else if (!notes.empty()) {
+      // what the chosen tables could not keep is told, as after the first read
+      std::string said;
+      for (const std::string& n : notes) said += (said.empty() ? "" : "; ") + n;
+      message(fname + ": " + said);
+    }
+    importSrc.notes = notes;
     log("import tables " + std::to_string(read.size()) + " of " + fname);
   }
   host(vp);

@@ -2,7 +2,8 @@
 // Vector section in the program that scripts/run starts, driven by a user's
 // input: a GPX made by ogr2ogr typed into the file dialog, previewed and
 // saved in British National Grid; a MasterMap file refused under "Ordnance
-// Survey OpenMap"; the drawing exported to KML and to a GeoPackage in Irish
+// Survey OpenMap"; a DXF file whose reader says what it left out or drew
+// flat; the drawing exported to KML and to a GeoPackage in Irish
 // Grid, judged by GDAL; and a folder of shapefiles imported after one
 // question.
 #include <cmath>
@@ -143,6 +144,11 @@ TEST(XvfbProgramVecImport, ImportsAndExportsFromTheVectorSection) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
   }
   kvtest::writeFile(work + "mm.gml", kvgml::masterMapGml);
+  // A DXF file of a line, a line whose height varies and a line in paper space.
+  kvtest::writeFile(work + "notes.dxf",
+                    "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nA\n10\n0\n20\n0\n11\n5\n21\n5\n"
+                    "0\nLINE\n8\nA\n10\n0\n20\n0\n30\n1\n11\n5\n21\n0\n31\n4\n"
+                    "0\nLINE\n8\nP\n67\n1\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n");
   // The folder import's shapefiles, a broken one and a drawing file that
   // is replaced.
   kvtest::writeFile(
@@ -224,6 +230,16 @@ waitfor 'grep -q "message: invalid file: .*mm.gml" "$log"'
 waitfor navy
 key Return
 waitfor '! navy'
+step Import vector file, a DXF file with entities it leaves out or draws flat
+entryk 77 3
+f=$(win '^Choose file of type')
+pickfile "$f" 300 89
+waitfor 'grep -q "message: .*notes.dxf: DXF: 1 entity in paper space was left out; DXF: 1 entity whose heights vary was flattened" "$log"'
+waitfor navy
+"$SHOT" root -o "$D/dxfnotes.png"
+key Return
+waitfor '! navy'
+waitfor 'grep -q "import read 2 objects, 1 features from .*notes.dxf" "$log"'
 step export KML
 entryk 95 4
 f=$(win '^Choose file of type')
