@@ -188,8 +188,7 @@ void Tview::screenXY(double x, double y, int32_t& px, int32_t& py) const {
 // two far points still crosses the view exactly where it truly does, and a
 // polygon round the view still surrounds it. Runs without far points give one
 // pixel per point, as screenXY does.
-void Tview::runToPixels(const Txyvalues& pts,
-                        const std::function<void(const TPoint&)>& emit) const {
+template <class Emit> void Tview::eachPixel(const Txyvalues& pts, Emit&& emit) const {
   const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
   double px = 0, py = 0;
   bool prevOk = false; // the previous point is finite
@@ -209,6 +208,11 @@ void Tview::runToPixels(const Txyvalues& pts,
     pullIn(dx, dy);
     emit(rounded(cx, cy, dx, dy));
   }
+}
+
+void Tview::runToPixels(const Txyvalues& pts,
+                        const std::function<void(const TPoint&)>& emit) const {
+  eachPixel(pts, emit);
 }
 
 void Tview::rotateXY(double& x, double& y) const {
@@ -258,7 +262,7 @@ void Tview::clipXYbox() {
 bool Tview::screenXY(const Txyvalues& list, Tpoints& points) {
   points.clear();
   points.reserve(list.size());
-  runToPixels(list, [&](const TPoint& q) {
+  eachPixel(list, [&](const TPoint& q) {
     if (points.empty() || !(q == points.back())) {
       widen(q, points.empty());
       points.push_back(q);
@@ -282,7 +286,7 @@ bool Tview::partsToPixels(size_t nParts, const std::function<const Txyvalues&(si
   for (size_t p = 0; p < nParts; ++p) {
     const Txyvalues& pts = part(p);
     if (p > 0 && pts.size() <= 3) continue;
-    runToPixels(pts, [&](const TPoint& q) {
+    eachPixel(pts, [&](const TPoint& q) {
       if (!any || !(q == last)) {
         widen(q, !any);
         any = true;
