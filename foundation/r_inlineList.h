@@ -22,6 +22,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "foundation/r_slotPool.h"
+
 namespace korvane {
 
 template <class T> class TinlineList {
@@ -261,17 +263,40 @@ private:
   T* inlineSlot() noexcept { return std::launder(reinterpret_cast<T*>(finline)); }
   const T* inlineSlot() const noexcept { return std::launder(reinterpret_cast<const T*>(finline)); }
 
+  // Blocks of up to slotpool::listBlockPooled bytes come from the pools of
+  // equal slots (8-byte aligned), larger ones from the heap.
+  static constexpr bool pooled(size_t n) {
+#if KV_SLOT_POOL
+    return alignof(T) <= 8 && n * sizeof(T) <= slotpool::listBlockPooled;
+#else
+    (void)n;
+    return false;
+#endif
+  }
   static T* allocate(size_t n) {
     if (n > max_size()) throw std::length_error("TinlineList: too many elements");
+#if KV_SLOT_POOL
+    if (pooled(n)) return static_cast<T*>(slotpool::listBlockPool(n * sizeof(T)).take());
+#endif
     return std::allocator<T>().allocate(n);
   }
-  static void release(T* p, size_t n) noexcept { std::allocator<T>().deallocate(p, n); }
+  static void release(T* p, size_t n) noexcept {
+#if KV_SLOT_POOL
+    if (pooled(n)) {
+      slotpool::listBlockPool(n * sizeof(T)).give(p);
+      return;
+    }
+#endif
+    std::allocator<T>().deallocate(p, n);
+  }
   size_t grown(size_t need) const {
     if (need > max_size()) throw std::length_error("TinlineList: too many elements");
     return std::max<size_t>(need, std::min<size_t>(max_size(), size_t(fcap) * 2));
   }
 
-  void destroyAll() noexcept { std::destroy(data(), data() + fn); }
+  void destroyAll() noexcept {
+    std::destroy(data(), data() + fn);
+  }
 
   // Moves the elements into `block` and destroys them where they were.
   void moveInto(T* block) noexcept {

@@ -216,6 +216,25 @@ private:
   size_t mostInUse = 1;  // the most slabs mapped at once
 };
 
+// The small blocks of point lists (foundation/r_inlineList.h): up to
+// listBlockPooled bytes, one pool per multiple of 8 bytes, so that a
+// drawing's millions of short lines take no heap header each. No huge
+// pages: the sizes fill side by side, and each size's last slab would
+// otherwise hold 2 MiB.
+constexpr size_t listBlockPooled = 128;
+
+inline TslotPool& listBlockPool(size_t bytes) {
+  constexpr size_t sizes = listBlockPooled / 8;
+  // Never destroyed: lists may outlive static destruction.
+  static TslotPool* const* const p = [] {
+    static TslotPool* made[sizes];
+    for (size_t k = 0; k < sizes; ++k)
+      made[k] = new TslotPool(8 * (k + 1), spareBytes / sizes, false);
+    return made;
+  }();
+  return *p[(bytes - 1) / 8];
+}
+
 #endif
 
 } // namespace korvane::slotpool
