@@ -1,8 +1,10 @@
 #pragma once
-// A list that keeps one element in itself and goes to the heap for more: a
+// A list that keeps one element in itself and takes a block for more: a
 // drawing of points holds most of its lines with a single point, and a
-// vector would give each its own heap block. It has the vector's calls and
-// the same size for small elements (a point list is 24 bytes either way).
+// vector would give each its own heap block. Blocks of up to 128 bytes come
+// from pools of equal slots (r_slotPool.h), without a heap header each, and
+// larger ones from the heap. It has the vector's calls and the same size for
+// small elements (a point list is 24 bytes either way).
 //
 // Differences from std::vector: elements of a list of one move when the
 // list does (a vector's stay put), so references and iterators into a list

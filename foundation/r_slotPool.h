@@ -1,14 +1,13 @@
 #pragma once
 // Pools of equal slots carved from 2 MiB slabs, for objects of which a
 // program holds millions, made and freed one by one (a drawing's objects,
-// their packed values and texts). Taking each from the general heap costs a
-// page fault per few objects on first touch, a header per block and leaves
-// the heap to sort millions of equal chunks. A slot is found again from its
-// address by masking to its slab, and slots are reused through each slab's
-// own free list. A slab whose last slot is freed is kept empty for reuse, up
-// to as many as were ever in use at once and at most the pool's spare bound:
-// a drawing read again after its objects were freed takes them again without
-// fresh zeroed pages. Slabs beyond that go back to the system at once.
+// their packed values and texts, the short point lists of its lines). Taking each from the general
+// heap costs a page fault per few objects on first touch, a header per block and leaves the heap to
+// sort millions of equal chunks. A slot is found again from its address by masking to its slab, and
+// slots are reused through each slab's own free list. A slab whose last slot is freed is kept empty
+// for reuse, up to as many as were ever in use at once and at most the pool's spare bound: a
+// drawing read again after its objects were freed takes them again without fresh zeroed pages.
+// Slabs beyond that go back to the system at once.
 //
 // Builds with a sanitizer do not carve (KV_SLOT_POOL is 0): their users take
 // the general heap, so that the sanitizer keeps finding use after free and
