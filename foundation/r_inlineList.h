@@ -1,8 +1,10 @@
 #pragma once
-// A list that keeps one element in itself and goes to the heap for more: a
+// A list that keeps one element in itself and takes a block for more: a
 // drawing of points holds most of its lines with a single point, and a
-// vector would give each its own heap block. It has the vector's calls and
-// the same size for small elements (a point list is 24 bytes either way).
+// vector would give each its own heap block. Blocks of up to 128 bytes come
+// from pools of equal slots (r_slotPool.h), without a heap header each, and
+// larger ones from the heap. It has the vector's calls and the same size for
+// small elements (a point list is 24 bytes either way).
 //
 // Differences from std::vector: elements of a list of one move when the
 // list does (a vector's stay put), so references and iterators into a list
@@ -21,6 +23,8 @@
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
+
+#include "foundation/r_slotPool.h"
 
 namespace korvane {
 
@@ -261,17 +265,40 @@ private:
   T* inlineSlot() noexcept { return std::launder(reinterpret_cast<T*>(finline)); }
   const T* inlineSlot() const noexcept { return std::launder(reinterpret_cast<const T*>(finline)); }
 
+  // Blocks of up to slotpool::listBlockPooled bytes come from the pools of
+  // equal slots (8-byte aligned), larger ones from the heap.
+  static constexpr bool pooled(size_t n) {
+#if KV_SLOT_POOL
+    return alignof(T) <= 8 && n * sizeof(T) <= slotpool::listBlockPooled;
+#else
+    (void)n;
+    return false;
+#endif
+  }
   static T* allocate(size_t n) {
     if (n > max_size()) throw std::length_error("TinlineList: too many elements");
+#if KV_SLOT_POOL
+    if (pooled(n)) return static_cast<T*>(slotpool::listBlockPool(n * sizeof(T)).take());
+#endif
     return std::allocator<T>().allocate(n);
   }
-  static void release(T* p, size_t n) noexcept { std::allocator<T>().deallocate(p, n); }
+  static void release(T* p, size_t n) noexcept {
+#if KV_SLOT_POOL
+    if (pooled(n)) {
+      slotpool::listBlockPool(n * sizeof(T)).give(p);
+      return;
+    }
+#endif
+    std::allocator<T>().deallocate(p, n);
+  }
   size_t grown(size_t need) const {
     if (need > max_size()) throw std::length_error("TinlineList: too many elements");
     return std::max<size_t>(need, std::min<size_t>(max_size(), size_t(fcap) * 2));
   }
 
-  void destroyAll() noexcept { std::destroy(data(), data() + fn); }
+  void destroyAll() noexcept {
+    std::destroy(data(), data() + fn);
+  }
 
   // Moves the elements into `block` and destroys them where they were.
   void moveInto(T* block) noexcept {

@@ -1,14 +1,13 @@
 #pragma once
 // Pools of equal slots carved from 2 MiB slabs, for objects of which a
 // program holds millions, made and freed one by one (a drawing's objects,
-// their packed values and texts). Taking each from the general heap costs a
-// page fault per few objects on first touch, a header per block and leaves
-// the heap to sort millions of equal chunks. A slot is found again from its
-// address by masking to its slab, and slots are reused through each slab's
-// own free list. A slab whose last slot is freed is kept empty for reuse, up
-// to as many as were ever in use at once and at most the pool's spare bound:
-// a drawing read again after its objects were freed takes them again without
-// fresh zeroed pages. Slabs beyond that go back to the system at once.
+// their packed values and texts, the short point lists of its lines). Taking each from the general
+// heap costs a page fault per few objects on first touch, a header per block and leaves the heap to
+// sort millions of equal chunks. A slot is found again from its address by masking to its slab, and
+// slots are reused through each slab's own free list. A slab whose last slot is freed is kept empty
+// for reuse, up to as many as were ever in use at once and at most the pool's spare bound: a
+// drawing read again after its objects were freed takes them again without fresh zeroed pages.
+// Slabs beyond that go back to the system at once.
 //
 // Builds with a sanitizer do not carve (KV_SLOT_POOL is 0): their users take
 // the general heap, so that the sanitizer keeps finding use after free and
@@ -215,6 +214,25 @@ private:
   size_t slabCount = 0;  // slabs mapped, spare ones included
   size_t mostInUse = 1;  // the most slabs mapped at once
 };
+
+// The small blocks of point lists (foundation/r_inlineList.h): up to
+// listBlockPooled bytes, one pool per multiple of 8 bytes, so that a
+// drawing's millions of short lines take no heap header each. No huge
+// pages: the sizes fill side by side, and each size's last slab would
+// otherwise hold 2 MiB.
+constexpr size_t listBlockPooled = 128;
+
+inline TslotPool& listBlockPool(size_t bytes) {
+  constexpr size_t sizes = listBlockPooled / 8;
+  // Never destroyed: lists may outlive static destruction.
+  static TslotPool* const* const p = [] {
+    static TslotPool* made[sizes];
+    for (size_t k = 0; k < sizes; ++k)
+      made[k] = new TslotPool(8 * (k + 1), spareBytes / sizes, false);
+    return made;
+  }();
+  return *p[(bytes - 1) / 8];
+}
 
 #endif
 

@@ -161,8 +161,16 @@ bool cutToFar(double ax, double ay, double bx, double by, double& t0, double& t1
   return t0 <= t1;
 }
 
+// std::nearbyint in the default rounding mode, inline: for a value below
+// 2^51 in size, adding and taking away 1.5 x 2^52 leaves it rounded to the
+// nearest whole number, ties to even. Pulled-in positions are far below.
+double roundNear(double v) {
+  constexpr double shift = 6755399441055744.0; // 1.5 x 2^52
+  return (v + shift) - shift;
+}
+
 TPoint rounded(double cx, double cy, double dx, double dy) {
-  return TPoint{int32_t(std::nearbyint(cx + dx)), int32_t(std::nearbyint(cy + dy))};
+  return TPoint{int32_t(roundNear(cx + dx)), int32_t(roundNear(cy + dy))};
 }
 
 } // namespace
@@ -188,14 +196,21 @@ void Tview::screenXY(double x, double y, int32_t& px, int32_t& py) const {
 // two far points still crosses the view exactly where it truly does, and a
 // polygon round the view still surrounds it. Runs without far points give one
 // pixel per point, as screenXY does.
-void Tview::runToPixels(const Txyvalues& pts,
-                        const std::function<void(const TPoint&)>& emit) const {
+template <class Emit> void Tview::eachPixel(const Txyvalues& pts, Emit&& emit) const {
   const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
   double px = 0, py = 0;
   bool prevOk = false; // the previous point is finite
+  // screenXYd's terms, taken once for the run.
+  const bool turned = rotation != 0;
+  const double left = box.left, top = box.top, lx = leftx(), ty = topy(), mx = fmp, myv = my();
   for (size_t i = 0; i < pts.size(); ++i) {
     double sx, sy;
-    screenXYd(pts[i].x, pts[i].y, sx, sy);
+    if (turned) {
+      screenXYd(pts[i].x, pts[i].y, sx, sy);
+    } else {
+      sx = left + (pts[i].x - lx) / mx;
+      sy = top + (ty - pts[i].y) / myv;
+    }
     double dx = sx - cx, dy = sy - cy;
     const bool ok = std::isfinite(dx) && std::isfinite(dy);
     if (i > 0 && ok && prevOk && (far(px, py) || far(dx, dy))) {
@@ -209,6 +224,11 @@ void Tview::runToPixels(const Txyvalues& pts,
     pullIn(dx, dy);
     emit(rounded(cx, cy, dx, dy));
   }
+}
+
+void Tview::runToPixels(const Txyvalues& pts,
+                        const std::function<void(const TPoint&)>& emit) const {
+  eachPixel(pts, emit);
 }
 
 void Tview::rotateXY(double& x, double& y) const {
@@ -258,7 +278,7 @@ void Tview::clipXYbox() {
 bool Tview::screenXY(const Txyvalues& list, Tpoints& points) {
   points.clear();
   points.reserve(list.size());
-  runToPixels(list, [&](const TPoint& q) {
+  eachPixel(list, [&](const TPoint& q) {
     if (points.empty() || !(q == points.back())) {
       widen(q, points.empty());
       points.push_back(q);
@@ -282,7 +302,7 @@ bool Tview::partsToPixels(size_t nParts, const std::function<const Txyvalues&(si
   for (size_t p = 0; p < nParts; ++p) {
     const Txyvalues& pts = part(p);
     if (p > 0 && pts.size() <= 3) continue;
-    runToPixels(pts, [&](const TPoint& q) {
+    eachPixel(pts, [&](const TPoint& q) {
       if (!any || !(q == last)) {
         widen(q, !any);
         any = true;

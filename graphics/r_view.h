@@ -154,6 +154,9 @@ public:
 private:
   double my() const { return mpy == 0 ? fmp : mpy; }
   void runToPixels(const Txyvalues& pts, const std::function<void(const TPoint&)>& emit) const;
+  // The same, calling `emit` directly: the point lists of every object drawn
+  // pass through it.
+  template <class Emit> void eachPixel(const Txyvalues& pts, Emit&& emit) const;
   void widen(const TPoint& q, bool first);
   void clipXYbox();
   bool partsToPixels(size_t nParts, const std::function<const Txyvalues&(size_t)>& part,

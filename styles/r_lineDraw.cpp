@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <string>
+#include <vector>
 
 #include "foundation/r_base.h"
 #include "geometry/r_Geom.h"
@@ -672,12 +674,28 @@ void TlineDraw::sidePass(const Tpoints& screen, TFancyStyleData& fsd, bool left)
   }
 }
 
+namespace {
+// The procedure name of a whole line, "Draw " and its base line type, made
+// once for the types there are.
+const std::string& ldProcName(int32_t linetype) {
+  static const auto* names = [] {
+    auto* made = new std::vector<std::string>();
+    for (int32_t t = 0; t < 64; ++t) made->push_back("Draw " + std::to_string(t));
+    return made;
+  }();
+  if (linetype >= 0 && size_t(linetype) < names->size()) return (*names)[size_t(linetype)];
+  thread_local std::string other;
+  other = "Draw " + std::to_string(linetype);
+  return other;
+}
+} // namespace
+
 bool TlineDraw::Draw(Tview& view, const Txyvalues& xy, TFancyStyleData& fsd, bool showvertices) {
   fview = &view;
   asMetres = fsd.metres;
   if (!fsd.line) return true;
   TFancyLineData& l = *fsd.line;
-  setproc("Draw " + std::to_string(l.base.linetype));
+  setproc(ldProcName(l.base.linetype));
   ProcGuard guard(*this);
   if (!ldFinite(xy)) {
     seterr("a point of the line is not a finite number");
@@ -687,18 +705,23 @@ bool TlineDraw::Draw(Tview& view, const Txyvalues& xy, TFancyStyleData& fsd, boo
   if (!view.screenXY(xy, pts)) return true;
   seterr("base");
   baseLine(pts, fsd);
-  seterr("centre");
+  // Each later step leaves its label only when it draws something: a plain
+  // line, nearly every object of a large drawing, leaves one.
+  if (l.centre.linetype != l_none || l.centreeffect.effecttype != ef_none) seterr("centre");
   if (l.centre.linetype != l_none) doDraw(pts, l.centre);
   if (l.centreeffect.effecttype != ef_none)
     doDraw(pts, px(l.centreeffect.width), l.centreeffect.colour, nullptr, nullptr, &l.centreeffect);
   for (const bool left : {true, false}) {
-    seterr(left ? "left" : "right");
     const int32_t t = (left ? l.lefteffect : l.righteffect).effecttype;
+    if (t == ef_none && (left ? l.left : l.right).linetype == l_none) continue;
+    seterr(left ? "left" : "right");
     if (t == ef_band || t == ef_variableband) sideBand(pts, fsd, left);
     sidePass(pts, fsd, left);
   }
-  seterr("symbols");
-  if (l.base.withsymbols) doSymbols(pts, fsd);
+  if (l.base.withsymbols) {
+    seterr("symbols");
+    doSymbols(pts, fsd);
+  }
   if (showvertices) doVertices(pts);
   return true;
 }

@@ -19,10 +19,22 @@
 # drawing added and drawn (save screen) less the same script without the
 # draw: the headless draw, reading included. Prints each figure, the medians,
 # and pan / headless.
+# Then the whole headless map command against its peer, both on one core
+# (taskset -c CORE, default 2), turn about: korvane5 --script adding the
+# drawing and saving the map as a GeoTIFF, against gdal_rasterize burning the
+# same objects (a shapefile of them, made once by r_Dra_bench --make from the
+# same seed) into a three-band GeoTIFF of the same size and placement, read
+# from our picture's world file. Before anything is timed the two pictures
+# are compared: the dark pixels of each, those dark in both, and the share of
+# GDAL's dark pixels that have one of ours within a pixel (GDAL burns every
+# pixel a line passes through; our thin lines draw one pixel a step).
+# With LOAD=K, K busy loops run beside the program for the whole bench (a
+# machine under load).
 #
 #   bench/app/window_redraw.sh BUILD_FOLDER [N] [ROUNDS]
 #     e.g. bench/app/window_redraw.sh build 1000000 7
-# Needs xvfb-run, xdotool and bc.
+#          LOAD=4 bench/app/window_redraw.sh build 1000000 7
+# Needs xvfb-run, xdotool, bc, python3, taskset and gdal_rasterize.
 set -euo pipefail
 build=$(cd "${1:?usage: window_redraw.sh BUILD_FOLDER [N] [ROUNDS]}" && pwd)
 n=${2:-1000000}
@@ -31,7 +43,9 @@ exe=$build/app/korvane5
 work=${TMPDIR:-/tmp}/kv_window_redraw_bench
 mkdir -p "$work"
 dra=$work/objects-$n.dra
-[ -s "$dra" ] || "$build/bench/drawing/r_Dra_bench" --make "$dra" "$n"
+shp=$work/objects-$n.shp
+[ -s "$dra" ] && [ -s "$shp" ] || "$build/bench/drawing/r_Dra_bench" --make "$dra" "$n" "$shp"
+core=${CORE:-2}
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 if [ "${KV_WINDOW_BENCH_INNER:-}" != 1 ]; then
@@ -40,10 +54,15 @@ if [ "${KV_WINDOW_BENCH_INNER:-}" != 1 ]; then
 fi
 
 home=$work/home
+loaders=
+for ((k = 0; k < ${LOAD:-0}; k++)); do
+  (while :; do :; done) &
+  loaders="$loaders $!"
+done
 log="$home/Documents/Korvane/configuration/korvane5/instance 1/log.txt"
 unset SDL_VIDEODRIVER
 pid=
-trap '[ -n "$pid" ] && kill $pid 2>/dev/null || true' EXIT
+trap '[ -n "$pid" ] && kill $pid 2>/dev/null; for l in $loaders; do kill $l 2>/dev/null; done; true' EXIT
 # Starts the program on the drawing with a fresh home folder and waits for
 # its first map: sets pid, first (seconds), cpu (seconds of processor time by
 # then) and rss (kB, after the first map).
@@ -97,7 +116,6 @@ pans=$(grep -E "layers (count|end)" "$log" | awk '/layers count/{s=$1} /layers e
   tail -n "$rounds")
 hwms="$hwms $(awk '/VmHWM/{print $2}' "/proc/$pid/status")"
 stop
-trap - EXIT
 
 printf 'command=add layer\nfilename=%s\n' "$dra" >"$work/add.script"
 printf 'command=add layer\nfilename=%s\ncommand=save screen\nfilename=%s/h.png\nwidth=990\nheight=999\n' \
@@ -112,6 +130,66 @@ headless() {
 heads=$(for ((i = 0; i < rounds; i++)); do
   echo "$(headless draw) - $(headless add)" | bc
 done)
+
+# The whole command against gdal_rasterize, on one core.
+printf 'command=add layer\nfilename=%s\ncommand=save screen\nfilename=%s/h.tif\nwidth=990\nheight=999\n' \
+  "$dra" "$work" >"$work/tif.script"
+ours() {
+  env -u DISPLAY HOME="$home" taskset -c "$core" "$exe" --script "$work/tif.script" \
+    --allow-saves-in "$work" >/dev/null
+}
+ours
+read -r px _ _ _ cx cy < <(tr -d '\r' <"$work/h.tfw" | tr '\n' ' '; echo)
+te="$(echo "$cx - $px / 2" | bc -l) $(echo "$cy + $px / 2 - 999 * $px" | bc -l)"
+te="$te $(echo "$cx - $px / 2 + 990 * $px" | bc -l) $(echo "$cy + $px / 2" | bc -l)"
+peer() {
+  rm -f "$work/g.tif"
+  taskset -c "$core" gdal_rasterize -q -burn 0 -burn 0 -burn 0 -init 255 -ot Byte \
+    -te $te -ts 990 999 "$shp" "$work/g.tif"
+}
+peer
+gdal_translate -q -b 1 -of ENVI "$work/h.tif" "$work/h.raw"
+gdal_translate -q -b 1 -of ENVI "$work/g.tif" "$work/g.raw"
+agree=$(python3 - "$work/h.raw" "$work/g.raw" <<'PY'
+import sys
+w, h = 990, 999
+ours = [v < 128 for v in open(sys.argv[1], "rb").read()]
+gdal = [v < 128 for v in open(sys.argv[2], "rb").read()]
+if len(ours) != w * h or len(gdal) != w * h:
+    print("sizes differ"); sys.exit(1)
+near = 0
+for i, dark in enumerate(gdal):
+    if not dark:
+        continue
+    r, c = divmod(i, w)
+    near += any(0 <= r + dr < h and 0 <= c + dc < w and ours[(r + dr) * w + c + dc]
+                for dr in (-1, 0, 1) for dc in (-1, 0, 1))
+g = sum(gdal)
+print("ours %d dark, GDAL %d, both %d; GDAL's with one of ours within a pixel %.4f"
+      % (sum(ours), g, sum(a and b for a, b in zip(ours, gdal)), near / max(g, 1)))
+if near < 0.99 * g:
+    sys.exit(1)
+PY
+) || {
+  echo "the pictures differ: $agree"
+  exit 1
+}
+wall() {
+  local s e
+  s=$(date +%s.%N)
+  "$@"
+  e=$(date +%s.%N)
+  echo "$e - $s" | bc
+}
+cmdOurs=
+cmdPeer=
+for ((i = 0; i < rounds; i++)); do
+  cmdOurs="$cmdOurs $(wall ours)"
+  cmdPeer="$cmdPeer $(wall peer)"
+done
+for l in $loaders; do kill $l 2>/dev/null || true; done
+trap - EXIT
+
 pan=$(echo "$pans" | median)
 head=$(echo "$heads" | median)
 size=$(stat -c %s "$dra")
@@ -125,4 +203,10 @@ echo "pan redraws (s): $(echo $pans)   median $pan"
 echo "headless draws (s): $(echo $heads)   median $head"
 echo "pan / headless: $(echo "scale=2; $pan / $head" | bc)"
 echo "resident after the first map / file: $(echo "scale=2; $rss * 1024 / $size" | bc) ($((rss / 1024)) MB)"
+co=$(echo $cmdOurs | tr ' ' '\n' | median)
+cp_=$(echo $cmdPeer | tr ' ' '\n' | median)
+echo "outputs: $agree"
+echo "headless command, one core (s): $(echo $cmdOurs)   median $co"
+echo "gdal_rasterize, one core (s): $(echo $cmdPeer)   median $cp_"
+echo "command / gdal_rasterize: $(echo "scale=2; $co / $cp_" | bc) (one core; $(nproc) cores here, load ${LOAD:-0})"
 echo "peak resident / file: $(echo "scale=2; $hwm * 1024 / $size" | bc) ($((hwm / 1024)) MB, file $((size / 1048576)) MB)"

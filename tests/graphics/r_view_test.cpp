@@ -98,12 +98,19 @@ TEST_F(ViewFixture, pixelRoundingIsHalfToEven) {
   v.centrex = 0;
   v.centrey = 0;
   v.setmp(1);
-  const double cases[][2] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {0.49, 0}};
+  const double cases[][2] = {{2.5, 2}, {3.5, 4},  {-2.5, -2}, {0.49, 0},      {0.5, 0},
+                             {1.5, 2}, {-0.5, 0}, {-1.5, -2}, {7.4999999, 7}, {1e6 + 0.5, 1e6}};
   for (auto [x, want] : cases) {
     int32_t px, py;
     v.screenXY(x, -x, px, py);
     EXPECT_EQ(px, want) << x;
     EXPECT_EQ(py, want) << x;
+    // A line's points round as single points do, a tie included.
+    Tpoints pts;
+    v.screenXY(Txyvalues{{x, -x}, {x + 100, -x - 100}}, pts);
+    ASSERT_EQ(pts.size(), 2u) << x;
+    EXPECT_EQ(pts[0], (TPoint{int32_t(want), int32_t(want)})) << x;
+    EXPECT_EQ(pts[1], (TPoint{int32_t(want) + 100, int32_t(want) + 100})) << x;
   }
 }
 
