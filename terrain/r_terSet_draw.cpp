@@ -1374,78 +1374,207 @@ void TterSet::generateShade(Tview& view, int32_t resolution, int32_t choice, int
     shadeLattice(view, resolution, choice, inten, bands);
 }
 
+// ---- hill shading over the terrain database ----
+
+// A band of the database's shading: runs of rows of cells, through a
+// reader of its own (bound to the view on its band's thread).
+struct TerDbBand {
+  TterLite2* lite = nullptr;
+  size_t j0 = 0, j1 = 0; // the runs of rows
+  std::vector<double> xs, ys, zs, slopes;
+  std::vector<uint8_t> ok;
+};
+
+namespace {
+
+// The slope shading's levels of the database's pixels, which are answered
+// a cell at a time with their slopes' tangents: the tangents where the
+// darkening shadeFactor gives a slope steps to the next grey (the angles
+// half way between its levels), binned evenly, each bin with the level at
+// its start.
+class TerSlopeLevels {
+public:
+  explicit TerSlopeLevels(int32_t inten) {
+    const double perDegree = 5 * inten / 100.0;
+    if (!(perDegree > 0)) return;
+    const int32_t most = int32_t(std::min(std::nearbyint(30 * perDegree), 255.0));
+    for (int32_t k = 1; k <= most; ++k)
+      fsteps.push_back(std::tan((k - 0.5) / perDegree / kTerDrawDeg));
+    if (fsteps.empty()) return;
+    fperBin = kBins / fsteps.back();
+    for (int32_t b = 0; b < kBins; ++b)
+      fbinLevel.push_back(
+          uint8_t(std::upper_bound(fsteps.begin(), fsteps.end(), b / fperBin) - fsteps.begin()));
+  }
+  // No slope darkens.
+  bool none() const { return fsteps.empty(); }
+  // The least tangent that darkens.
+  double least() const { return fsteps.front(); }
+  // How many levels the tangent t darkens by.
+  int32_t level(double t) const {
+    if (!(t < fsteps.back())) return int32_t(fsteps.size());
+    size_t l = fbinLevel[std::min(size_t(t * fperBin), size_t(kBins - 1))];
+    while (l < fsteps.size() && fsteps[l] <= t) ++l;
+    return int32_t(l);
+  }
+
+private:
+  static constexpr int32_t kBins = 4096;
+  std::vector<double> fsteps;
+  std::vector<uint8_t> fbinLevel;
+  double fperBin = 0;
+};
+
+// The starts of the runs of places at(from) .. at(to) that share a cell of
+// side cs, and after them to + 1.
+template <class At> std::vector<int32_t> terCellRuns(int32_t from, int32_t to, double cs, At&& at) {
+  std::vector<int32_t> starts;
+  double last = NAN;
+  for (int32_t i = from; i <= to; ++i) {
+    const double cell = std::trunc(at(i) / cs);
+    if (!(cell == last)) starts.push_back(i);
+    last = cell;
+  }
+  starts.push_back(to + 1);
+  return starts;
+}
+
+// The database's shading of a view's pixels, each by the value at its own
+// place: the pixels are visited a database cell at a time (runs of columns
+// and rows whose places share a cell), so that the surface reads each
+// cell's nodes and edges while they are at hand.
+class TerDbShade {
+public:
+  TerDbShade(Tview& view, double cellsize, int32_t choice, int32_t inten)
+      : fpx(view), fmpp(view.mp()), flx(view.leftx()), fty(view.topy()), fbox(view.box),
+        fchoice(choice), finten(inten), flevels(choice == ter_slope ? inten : 0) {
+    const int32_t c1 = std::max(fbox.left, 0), c2 = std::min(fbox.right, fpx.w - 1);
+    const int32_t r1 = std::max(fbox.top, 0), r2 = std::min(fbox.bottom, fpx.h - 1);
+    if (c1 > c2 || r1 > r2) return;
+    fcols = terCellRuns(c1, c2, cellsize, [&](int32_t c) { return xAt(c); });
+    frows = terCellRuns(r1, r2, cellsize, [&](int32_t r) { return yAt(r); });
+    fpixelRows = r2 - r1 + 1;
+    // The picture's rows, found before any band starts.
+    frowAt.resize(size_t(fpx.h));
+    for (int32_t r = 0; r < fpx.h; ++r) frowAt[size_t(r)] = fpx.row(r);
+  }
+  // Nothing to shade: no pixel in the picture, or the slope shading at an
+  // intensity that darkens nothing.
+  bool none() const { return fcols.empty() || (fchoice == ter_slope && flevels.none()); }
+  int32_t rowRuns() const { return int32_t(frows.size()) - 1; }
+  int32_t pixelRows() const { return fpixelRows; }
+  // The band's runs of rows, its reader bound to the view first where it
+  // is not the set's own (`own`).
+  void run(TerDbBand& k, Tview& view, const TterLite2* own) {
+    if (k.lite != own) k.lite->StartView(view);
+    // Down each stretch of columns of cells, a row of its cells at a time:
+    // the cells above are still at hand, and one call answers a row's.
+    constexpr size_t kStretchCells = 256;
+    for (size_t i0 = 0; i0 + 1 < fcols.size(); i0 += kStretchCells) {
+      const size_t i1 = std::min(i0 + kStretchCells, fcols.size() - 1);
+      const int32_t c0 = fcols[i0], nc = fcols[i1] - c0;
+      for (size_t j = k.j0; j < k.j1; ++j) {
+        if (fchoice == ter_slope) {
+          setXs(k, c0, nc);
+          if (slopesAt(k, c0, nc, j)) continue;
+        }
+        for (size_t i = i0; i < i1; ++i) cell(k, i, j);
+      }
+    }
+  }
+
+private:
+  double xAt(int32_t c) const { return flx + (c - fbox.left) * fmpp; }
+  double yAt(int32_t r) const { return fty - (r - fbox.top) * fmpp; }
+  void darkenAt(int32_t c, int32_t r, double v) const {
+    if (c < 0 || r < 0 || c >= fpx.w || r >= fpx.h) return;
+    const int32_t f = TterSet::shadeFactor(v, fchoice, finten);
+    if (f == 255) return;
+    terShadePixel(frowAt[size_t(r)] + 3 * size_t(c), terShadeRow(f));
+  }
+  // shadeValue through the band's reader
+  double valueAt(TterLite2& lite, double x, double y) const {
+    double z = 0, slope = 0, bearing = 0;
+    if (fchoice == ter_slope) {
+      if (!lite.ViewSlope(x, y, z, slope)) return 0.0;
+      return std::min(std::fabs(slope) * kTerDrawDeg, 30.0);
+    }
+    if (!lite.ViewZ(x, y, z, slope, bearing)) return 0.0;
+    return TterLite2::SlopeShade(30, slope, bearing);
+  }
+  void setXs(TerDbBand& k, int32_t c0, int32_t nc) const {
+    k.xs.resize(size_t(nc));
+    for (int32_t c = 0; c < nc; ++c) k.xs[size_t(c)] = xAt(c0 + c);
+  }
+  // The slope shading of the points xs (nc of them, from column c0) by ys
+  // (rows of run j) answered at once; false where the reader cannot.
+  bool slopesAt(TerDbBand& k, int32_t c0, int32_t nc, size_t j) const {
+    const int32_t nr = frows[j + 1] - frows[j];
+    k.ys.resize(size_t(nr));
+    for (int32_t r = 0; r < nr; ++r) k.ys[size_t(r)] = yAt(frows[j] + r);
+    const size_t n = size_t(nc) * size_t(nr);
+    k.zs.resize(n), k.slopes.resize(n), k.ok.resize(n);
+    if (!k.lite->ViewSlopes(k.xs.data(), nc, k.ys.data(), nr, k.zs.data(), k.slopes.data(),
+                            k.ok.data(), true))
+      return false;
+    // (the runs lie within the picture)
+    const double least = flevels.least();
+    for (int32_t r = 0; r < nr; ++r) {
+      uint8_t* p = frowAt[size_t(frows[j] + r)] + 3 * size_t(c0);
+      const double* t = k.slopes.data() + size_t(r) * size_t(nc);
+      const uint8_t* answered = k.ok.data() + size_t(r) * size_t(nc);
+      for (int32_t c = 0; c < nc; ++c, p += 3) {
+        if (!answered[c] || !(t[c] >= least)) continue;
+        terShadePixel(p, terShadeRow(255 - flevels.level(t[c])));
+      }
+    }
+    return true;
+  }
+  // The pixels of column run i and row run j, one cell's.
+  void cell(TerDbBand& k, size_t i, size_t j) const {
+    if (fchoice == ter_slope) {
+      setXs(k, fcols[i], fcols[i + 1] - fcols[i]);
+      if (slopesAt(k, fcols[i], fcols[i + 1] - fcols[i], j)) return;
+    }
+    for (int32_t r = frows[j]; r < frows[j + 1]; ++r)
+      for (int32_t c = fcols[i]; c < fcols[i + 1]; ++c)
+        darkenAt(c, r, valueAt(*k.lite, xAt(c), yAt(r)));
+  }
+
+  TerPixels fpx;
+  double fmpp, flx, fty;
+  TRect fbox;
+  int32_t fchoice, finten;
+  TerSlopeLevels flevels;
+  std::vector<int32_t> fcols, frows; // the runs of columns and rows
+  int32_t fpixelRows = 0;
+  std::vector<uint8_t*> frowAt;
+};
+
+} // namespace
+
 // generateShade over the terrain database: each pixel shaded by the value
 // at its own place.
 void TterSet::shadeDatabase(Tview& view, int32_t choice, int32_t inten, int32_t bands) {
-  TerPixels px(view);
-  const double mpp = view.mp(), lx = view.leftx(), ty = view.topy();
-  const TRect& box = view.box;
   fterLite->StartView(view);
-  // Each pixel's value is its own: the pixels are visited a database cell
-  // at a time, so that the surface reads each cell's nodes and edges while
-  // they are at hand.
-  const int32_t c1 = std::max(box.left, 0), c2 = std::min(box.right, px.w - 1);
-  const int32_t r1 = std::max(box.top, 0), r2 = std::min(box.bottom, px.h - 1);
-  auto xAt = [&](int32_t c) { return lx + (c - box.left) * mpp; };
-  auto yAt = [&](int32_t r) { return ty - (r - box.top) * mpp; };
-  // Runs of columns (rows) whose points share a cell.
-  auto runs = [&](int32_t from, int32_t to, auto&& at) {
-    std::vector<int32_t> starts;
-    double last = NAN;
-    for (int32_t i = from; i <= to; ++i) {
-      const double cell = std::trunc(at(i) / cellsize);
-      if (!(cell == last)) starts.push_back(i);
-      last = cell;
-    }
-    starts.push_back(to + 1);
-    return starts;
-  };
-  if (c1 > c2 || r1 > r2) return;
-  const std::vector<int32_t> cols = runs(c1, c2, xAt), rows = runs(r1, r2, yAt);
-  // The slope alone: a cell's pixels are answered together, each with its
-  // slope's tangent, and the darkening shadeFactor gives a slope is found
-  // from the tangents where it steps to the next grey (the angles half way
-  // between its levels).
-  std::vector<double> steps;
-  const double perDegree = 5 * inten / 100.0;
-  // The tangents binned evenly, each bin with the level at its start.
-  constexpr int32_t kBins = 4096;
-  std::vector<uint8_t> binLevel;
-  double perBin = 0;
-  if (choice == ter_slope && perDegree > 0) {
-    const int32_t most = int32_t(std::min(std::nearbyint(30 * perDegree), 255.0));
-    for (int32_t k = 1; k <= most; ++k)
-      steps.push_back(std::tan((k - 0.5) / perDegree / kTerDrawDeg));
-    if (!steps.empty()) {
-      perBin = kBins / steps.back();
-      for (int32_t b = 0; b < kBins; ++b)
-        binLevel.push_back(
-            uint8_t(std::upper_bound(steps.begin(), steps.end(), b / perBin) - steps.begin()));
-    }
-  }
-  auto level = [&](double t) {
-    if (!(t < steps.back())) return int32_t(steps.size());
-    size_t l = binLevel[std::min(size_t(t * perBin), size_t(kBins - 1))];
-    while (l < steps.size() && steps[l] <= t) ++l;
-    return int32_t(l);
-  };
-  if (choice == ter_slope && steps.empty()) return; // nothing darkens
-  // Bands of runs of rows on the cores at once, each through a reader of
-  // its own (bound to the view on its band's thread): a pixel's value is
-  // its own, so the picture is the same on any number of them.
-  struct Band {
-    TterLite2* lite = nullptr;
-    size_t j0 = 0, j1 = 0; // the runs of rows
-    std::vector<double> xs, ys, zs, slopes;
-    std::vector<uint8_t> ok;
-  };
-  const int32_t rowRuns = int32_t(rows.size()) - 1;
-  const int32_t count =
-      std::clamp(bands > 0 ? bands : std::min(platform::usableCores(), (r2 - r1 + 1) / 32), 1,
-                 std::min(rowRuns, 16));
-  std::vector<Band> work(static_cast<size_t>(count));
+  TerDbShade shade(view, cellsize, choice, inten);
+  if (shade.none()) return;
+  std::vector<TerDbBand> work;
+  databaseBands(shade.rowRuns(), shade.pixelRows(), bands, work);
+  terRunBands(int32_t(work.size()),
+              [&](int32_t b) { shade.run(work[size_t(b)], view, fterLite.get()); });
+}
+
+// Bands of runs of rows on the cores at once, each through a reader of its
+// own: a pixel's value is its own, so the picture is the same on any number
+// of them. rowRuns runs of rows hold `rows` rows of pixels.
+void TterSet::databaseBands(int32_t rowRuns, int32_t rows, int32_t bands,
+                            std::vector<TerDbBand>& work) {
+  const int32_t count = std::clamp(bands > 0 ? bands : std::min(platform::usableCores(), rows / 32),
+                                   1, std::min(rowRuns, 16));
+  work.assign(static_cast<size_t>(count), TerDbBand{});
   for (int32_t b = 0; b < count; ++b) {
-    Band& k = work[size_t(b)];
+    TerDbBand& k = work[size_t(b)];
     k.j0 = size_t(int64_t(rowRuns) * b / count), k.j1 = size_t(int64_t(rowRuns) * (b + 1) / count);
     k.lite = fterLite.get();
     if (b == 0) continue;
@@ -1463,172 +1592,251 @@ void TterSet::shadeDatabase(Tview& view, int32_t choice, int32_t inten, int32_t 
     }
     k.lite = fbandReaders[size_t(b - 1)].get();
   }
-  // The picture's rows, found before any band starts.
-  std::vector<uint8_t*> rowAt(size_t(px.h));
-  for (int32_t r = 0; r < px.h; ++r) rowAt[size_t(r)] = px.row(r);
-  auto darkenAt = [&](int32_t c, int32_t r, double v) {
-    if (c < 0 || r < 0 || c >= px.w || r >= px.h) return;
-    const int32_t f = shadeFactor(v, choice, inten);
-    if (f == 255) return;
-    uint8_t* p = rowAt[size_t(r)] + 3 * size_t(c);
-    terShadePixel(p, terShadeRow(f));
-  };
-  // shadeValue through the band's reader
-  auto valueAt = [&](TterLite2& lite, double x, double y) {
-    double z = 0, slope = 0, bearing = 0;
-    if (choice == ter_slope) {
-      if (!lite.ViewSlope(x, y, z, slope)) return 0.0;
-      return std::min(std::fabs(slope) * kTerDrawDeg, 30.0);
-    }
-    if (!lite.ViewZ(x, y, z, slope, bearing)) return 0.0;
-    return TterLite2::SlopeShade(30, slope, bearing);
-  };
-  // The slope shading of the points xs (nc of them, from column c0) by ys
-  // (rows of run j) answered at once; false where the reader cannot.
-  auto slopesAt = [&](Band& k, int32_t c0, int32_t nc, size_t j) {
-    const int32_t nr = rows[j + 1] - rows[j];
-    k.ys.resize(size_t(nr));
-    for (int32_t r = 0; r < nr; ++r) k.ys[size_t(r)] = yAt(rows[j] + r);
-    const size_t n = size_t(nc) * size_t(nr);
-    k.zs.resize(n), k.slopes.resize(n), k.ok.resize(n);
-    if (!k.lite->ViewSlopes(k.xs.data(), nc, k.ys.data(), nr, k.zs.data(), k.slopes.data(),
-                            k.ok.data(), true))
-      return false;
-    // (the runs lie within the picture)
-    const double least = steps.front();
-    for (int32_t r = 0; r < nr; ++r) {
-      uint8_t* p = rowAt[size_t(rows[j] + r)] + 3 * size_t(c0);
-      const double* t = k.slopes.data() + size_t(r) * size_t(nc);
-      const uint8_t* answered = k.ok.data() + size_t(r) * size_t(nc);
-      for (int32_t c = 0; c < nc; ++c, p += 3) {
-        if (!answered[c] || !(t[c] >= least)) continue;
-        terShadePixel(p, terShadeRow(255 - level(t[c])));
-      }
-    }
-    return true;
-  };
-  auto setXs = [&](Band& k, int32_t c0, int32_t nc) {
-    k.xs.resize(size_t(nc));
-    for (int32_t c = 0; c < nc; ++c) k.xs[size_t(c)] = xAt(c0 + c);
-  };
-  // The pixels of column run i and row run j, one cell's.
-  auto cell = [&](Band& k, size_t i, size_t j) {
-    if (choice == ter_slope) {
-      setXs(k, cols[i], cols[i + 1] - cols[i]);
-      if (slopesAt(k, cols[i], cols[i + 1] - cols[i], j)) return;
-    }
-    for (int32_t r = rows[j]; r < rows[j + 1]; ++r)
-      for (int32_t c = cols[i]; c < cols[i + 1]; ++c)
-        darkenAt(c, r, valueAt(*k.lite, xAt(c), yAt(r)));
-  };
-  // Down each stretch of columns of cells, a row of its cells at a time:
-  // the cells above are still at hand, and one call answers a row's.
-  constexpr size_t kStretchCells = 256;
-  auto run = [&](Band& k) {
-    if (k.lite != fterLite.get()) k.lite->StartView(view);
-    for (size_t i0 = 0; i0 + 1 < cols.size(); i0 += kStretchCells) {
-      const size_t i1 = std::min(i0 + kStretchCells, cols.size() - 1);
-      const int32_t c0 = cols[i0], nc = cols[i1] - c0;
-      for (size_t j = k.j0; j < k.j1; ++j) {
-        if (choice == ter_slope) {
-          setXs(k, c0, nc);
-          if (slopesAt(k, c0, nc, j)) continue;
-        }
-        for (size_t i = i0; i < i1; ++i) cell(k, i, j);
-      }
-    }
-  };
-  terRunBands(int32_t(work.size()), [&](int32_t b) { run(work[size_t(b)]); });
 }
+
+// ---- hill shading over a folder of tiles or one terrain file ----
+
+// generateShade's lattice: nodes from sx, sy at spacing d, nx by ny of them
+// (xs their places across), and the pixels each lattice column covers.
+struct TerShadeLattice {
+  double sx = 0, ex = 0, sy = 0, ey = 0, d = 0;
+  int32_t nx = 0, ny = 0;
+  std::vector<double> xs;
+  // The pixel columns of lattice column i, from colFrom[i] to colTo[i],
+  // inside the view and the bitmap, and their places across it (the same
+  // for every lattice row): from uxAt[i] on in uxs, each place's lattice
+  // column and pixel column in uxSquare and uxColumn.
+  std::vector<int32_t> colFrom, colTo, uxAt;
+  std::vector<double> uxs;
+  std::vector<int32_t> uxSquare, uxColumn;
+};
+
+// A band of the lattice's shading: lattice rows j0 .. j1 - 1, through a
+// surface of its own (a terrain file's) or a copy of the set (a folder's),
+// with its rows of values and factors.
+struct TerLatticeBand {
+  int32_t j0 = 0, j1 = 0;
+  std::unique_ptr<TgridGeom2> surface; // none: the set's own runs
+  TterSet* set = nullptr;              // a folder's copy; none: this set
+  std::vector<double> ys, zs, slopes, bearings, lo, hi;
+  std::vector<uint8_t> ok, nodeLo, nodeHi;
+  std::vector<double> pixV;  // a row of pixels' values, in the order of uxs
+  std::vector<uint8_t> pixF; // and their factors
+};
+
+namespace {
+
+// The pixel columns of the lattice's columns (the view's left x lx, mpp
+// metres a pixel, its box bw pixels wide from `left`, the bitmap w wide).
+void terLatticeColumns(TerShadeLattice& L, double lx, double mpp, int32_t left, int32_t bw,
+                       int32_t w) {
+  const size_t across = size_t(L.nx);
+  const int32_t cLo = std::max(0, -left), cHi = std::min(bw, w - left);
+  L.colFrom.assign(across, 0), L.colTo.assign(across, 0), L.uxAt.assign(across, 0);
+  for (int32_t i = 0; i + 1 < L.nx; ++i) {
+    const double cx1 = L.sx + i * L.d, cx2 = cx1 + L.d;
+    const int32_t c1 = int32_t(std::trunc((cx1 - lx) / mpp)),
+                  c2 = int32_t(std::trunc((cx2 - lx) / mpp));
+    const int32_t from = std::max(c1, cLo), to = std::max(from, std::min(c2, cHi));
+    L.colFrom[size_t(i)] = from, L.colTo[size_t(i)] = to, L.uxAt[size_t(i)] = int32_t(L.uxs.size());
+    for (int32_t c = from; c < to; ++c) {
+      L.uxs.push_back((lx + c * mpp - cx1) / L.d);
+      L.uxSquare.push_back(i), L.uxColumn.push_back(c);
+    }
+  }
+}
+
+// Whether every pixel lies on a lattice node (the lattice at the pixels'
+// own spacing; ty the view's top y).
+bool terLatticeOnNodes(const TerShadeLattice& L, double ty, double mpp) {
+  if (!std::all_of(L.uxs.begin(), L.uxs.end(), [](double u) { return u == 0; })) return false;
+  for (int32_t j = 0; j + 1 < L.ny; ++j) {
+    const double cy1 = L.sy + j * L.d, cy2 = cy1 + L.d;
+    const int32_t r1 = int32_t(std::trunc((ty - cy1) / mpp)),
+                  r2 = int32_t(std::trunc((ty - cy2) / mpp));
+    for (int32_t r = r1; r > r2; --r) {
+      const double uy = (ty - r * mpp - cy1) / L.d;
+      if (!(uy <= 0 || uy >= 1)) return false;
+    }
+  }
+  return true;
+}
+
+// The lattice's shading of a view's pixels, a band's lattice rows at a
+// time: each lattice row's values from one run of the set's heights (or of
+// the band's surface), and the pixels between two rows from their values
+// and their nodes' factors.
+class TerLatticeShade {
+public:
+  TerLatticeShade(Tview& view, TterSet& set, const TerShadeLattice& L, int32_t choice,
+                  int32_t inten)
+      : fset(set), fL(L), fmpp(view.mp()), fty(view.topy()), fbox(view.box), fchoice(choice),
+        finten(inten) {
+    TerPixels px(view);
+    // The picture's rows, found before any band starts.
+    frowAt.resize(size_t(px.h));
+    for (int32_t r = 0; r < px.h; ++r) frowAt[size_t(r)] = px.row(r);
+  }
+  // The band's rows of values and factors, sized.
+  void ready(TerLatticeBand& k) const {
+    const size_t across = size_t(fL.nx);
+    for (std::vector<double>* v : {&k.ys, &k.zs, &k.slopes, &k.bearings, &k.lo, &k.hi})
+      v->assign(across, 0);
+    for (std::vector<uint8_t>* v : {&k.ok, &k.nodeLo, &k.nodeHi}) v->assign(across, 0);
+    k.pixV.assign(fL.uxs.size(), 0);
+    k.pixF.assign(fL.uxs.size(), 0);
+  }
+  void run(TerLatticeBand& k) const {
+    rowValues(k, k.j0, k.hi.data());
+    terShadeFactors(k.hi.data(), fL.nx, fchoice, finten, k.nodeHi.data());
+    for (int32_t j = k.j0; j < k.j1; ++j) {
+      std::swap(k.lo, k.hi);
+      std::swap(k.nodeLo, k.nodeHi);
+      rowValues(k, j + 1, k.hi.data());
+      // Each lattice row's factors at its nodes, for the pixels that fall
+      // on them: the same factor as the pixel's own sum, which adds nothing
+      // there.
+      terShadeFactors(k.hi.data(), fL.nx, fchoice, finten, k.nodeHi.data());
+      shadeRow(k, j);
+    }
+  }
+
+private:
+  // Lattice row j's values: shadeValue of each node; the slope shading
+  // reads no bearings.
+  void rowValues(TerLatticeBand& k, int32_t j, double* out) const {
+    std::fill(k.ys.begin(), k.ys.end(), fL.sy + j * fL.d);
+    double* bearing = fchoice == ter_slope ? nullptr : k.bearings.data();
+    if (k.surface)
+      fset.imposedTer->getRun(fL.nx, fL.xs.data(), k.ys.data(), k.zs.data(), k.slopes.data(),
+                              bearing, k.ok.data(), true, k.surface.get());
+    else
+      (k.set ? k.set : &fset)
+          ->getRun(fL.nx, fL.xs.data(), k.ys.data(), k.zs.data(), k.slopes.data(), bearing,
+                   k.ok.data());
+    for (size_t i = 0; i < size_t(fL.nx); ++i) {
+      if (!k.ok[i]) {
+        out[i] = 0;
+        continue;
+      }
+      const double s = std::min(std::fabs(k.slopes[i]) * kTerDrawDeg, 30.0);
+      out[i] = fchoice == ter_slope ? s : TterLite2::SlopeShade(30, k.slopes[i], k.bearings[i]);
+    }
+  }
+  // The pixels between lattice rows j and j + 1, from the band's two rows
+  // of values (lo, hi) and their nodes' factors.
+  void shadeRow(TerLatticeBand& k, int32_t j) const {
+    const double cy1 = fL.sy + j * fL.d;
+    const int32_t bh = fbox.bottom - fbox.top;
+    terStripRows(cy1, fL.d, fty, fmpp, bh, fbox.top, fbox.left, frowAt,
+                 [&](int32_t r, uint8_t* row) {
+                   const double uy = (fty - r * fmpp - cy1) / fL.d;
+                   if (uy <= 0 || uy >= 1)
+                     alongRow(row, uy <= 0 ? k.lo.data() : k.hi.data(),
+                              uy <= 0 ? k.nodeLo.data() : k.nodeHi.data());
+                   else
+                     insideRow(k, row, uy);
+                 });
+  }
+  // A row of pixels along a lattice row (values v, nodes' factors nf):
+  // between its nodes, and on them their own factors (where the next
+  // node's value is finite, as the sum then gives the node's value to the
+  // bit).
+  void alongRow(uint8_t* row, const double* v, const uint8_t* nf) const {
+    for (int32_t i = 0; i + 1 < fL.nx; ++i) {
+      const double v0 = v[i], v1 = v[i + 1];
+      if (v0 == 0 && v1 == 0) continue; // no slope darkens nothing
+      const double* ux = fL.uxs.data() + fL.uxAt[size_t(i)];
+      const bool exact = std::isfinite(v1);
+      for (int32_t c = fL.colFrom[size_t(i)]; c < fL.colTo[size_t(i)]; ++c, ++ux) {
+        const int32_t f =
+            *ux == 0 && exact ? nf[i] : terShadeFactor(v0 + *ux * (v1 - v0), fchoice, finten);
+        if (f == 255) continue;
+        terShadePixel(row + 3 * size_t(c), terShadeRow(f));
+      }
+    }
+  }
+  // A row of pixels inside a lattice row, uy up it: each pixel's value
+  // from its square's triangle, then the factors of the whole row at once.
+  void insideRow(TerLatticeBand& k, uint8_t* row, double uy) const {
+    const int32_t n = int32_t(fL.uxs.size());
+    terShadeInside(n, fL.uxSquare.data(), fL.uxs.data(), k.lo.data(), k.hi.data(), uy,
+                   k.pixV.data());
+    terShadeFactors(k.pixV.data(), n, fchoice, finten, k.pixF.data());
+    const uint8_t* table = terShadeTable();
+    for (int32_t q = 0; q < n; ++q)
+      if (k.pixF[size_t(q)] != 255)
+        terShadePixel(row + 3 * size_t(fL.uxColumn[size_t(q)]),
+                      table + size_t(k.pixF[size_t(q)]) * 256);
+  }
+
+  TterSet& fset;
+  const TerShadeLattice& fL;
+  double fmpp, fty;
+  TRect fbox;
+  int32_t fchoice, finten;
+  std::vector<uint8_t*> frowAt;
+};
+
+} // namespace
 
 // generateShade over a folder of tiles or one terrain file: the pixels
 // shaded from the values at the nodes of a lattice of `resolution` nodes a
 // cell.
 void TterSet::shadeLattice(Tview& view, int32_t resolution, int32_t choice, int32_t inten,
                            int32_t bands) {
+  TerShadeLattice L;
+  if (!shadeLatticeOf(view, resolution, L)) return;
+  if (choice != ter_slope && choice != ter_hybrid) return; // shadeValue: nothing darkens
   TerPixels px(view);
-  const double mpp = view.mp(), lx = view.leftx(), ty = view.topy();
   const TRect& box = view.box;
-  const double rx = view.rightx(), by = view.bottomy();
+  terLatticeColumns(L, view.leftx(), view.mp(), box.left, box.right - box.left, px.w);
+  // Where every pixel lies on a node, the slope shading of a terrain file
+  // takes each node's factor from its slope plane alone, without its angle.
+  if (choice == ter_slope && imposedTer && !fIsSingle && !imposedTer->smoothen &&
+      terLatticeOnNodes(L, view.topy(), view.mp())) {
+    shadeOnNodes(view, L, inten, bands);
+    return;
+  }
+  if (L.ny < 2) return;
+  std::vector<TerLatticeBand> lattice;
+  latticeBands(view, L, bands, lattice);
+  TerLatticeShade shade(view, *this, L, choice, inten);
+  for (TerLatticeBand& k : lattice) shade.ready(k);
+  terRunBands(int32_t(lattice.size()), [&](int32_t b) { shade.run(lattice[size_t(b)]); });
+}
+
+// The lattice of a view at `resolution` nodes a cell, the set readied for
+// the view widened by a cell; false where the view holds too many cells.
+bool TterSet::shadeLatticeOf(Tview& view, int32_t resolution, TerShadeLattice& L) {
+  const double lx = view.leftx(), ty = view.topy(), rx = view.rightx(), by = view.bottomy();
   initView(lx - cellsize, by - cellsize, rx + cellsize, ty + cellsize);
-  const double d = cellsize / resolution;
-  double sx = 0, ex = 0, sy = 0, ey = 0;
-  terDrawAlign(lx, rx, d, sx, ex);
-  terDrawAlign(by, ty, d, sy, ey);
+  L.d = cellsize / resolution;
+  terDrawAlign(lx, rx, L.d, L.sx, L.ex);
+  terDrawAlign(by, ty, L.d, L.sy, L.ey);
   // A view edge on the lattice still gets its last row and column of pixels.
-  if (ex <= rx) ex += d;
-  if (ey <= ty) ey += d;
-  const double nxd = std::nearbyint((ex - sx) / d) + 1, nyd = std::nearbyint((ey - sy) / d) + 1;
+  if (L.ex <= rx) L.ex += L.d;
+  if (L.ey <= ty) L.ey += L.d;
+  const double nxd = std::nearbyint((L.ex - L.sx) / L.d) + 1,
+               nyd = std::nearbyint((L.ey - L.sy) / L.d) + 1;
   if (!(nxd * nyd <= kTerDrawMaxSquares)) {
     log("shading: the view holds too many cells");
-    return;
+    return false;
   }
-  const int32_t nx = int32_t(nxd), ny = int32_t(nyd);
-  if (choice != ter_slope && choice != ter_hybrid) return; // shadeValue: nothing darkens
-  // The lattice two rows at a time (j and j + 1), each row's values from
-  // one run of the set's heights: shadeValue of each node.
-  const size_t across = size_t(nx);
-  std::vector<double> xs(across);
-  for (int32_t i = 0; i < nx; ++i) xs[size_t(i)] = sx + i * d;
-  const int32_t bw = box.right - box.left, bh = box.bottom - box.top;
-  // The pixel columns each lattice column covers, inside the view and the
-  // bitmap, and their places across it: the same for every lattice row.
-  const int32_t cLo = std::max(0, -box.left), cHi = std::min(bw, px.w - box.left);
-  std::vector<int32_t> colFrom(across), colTo(across), uxAt(across);
-  std::vector<double> uxs;
-  std::vector<int32_t> uxSquare, uxColumn; // each place's lattice column and pixel column
-  for (int32_t i = 0; i + 1 < nx; ++i) {
-    const double cx1 = sx + i * d, cx2 = cx1 + d;
-    const int32_t c1 = int32_t(std::trunc((cx1 - lx) / mpp)),
-                  c2 = int32_t(std::trunc((cx2 - lx) / mpp));
-    const int32_t from = std::max(c1, cLo), to = std::max(from, std::min(c2, cHi));
-    colFrom[size_t(i)] = from, colTo[size_t(i)] = to, uxAt[size_t(i)] = int32_t(uxs.size());
-    for (int32_t c = from; c < to; ++c) {
-      uxs.push_back((lx + c * mpp - cx1) / d);
-      uxSquare.push_back(i), uxColumn.push_back(c);
-    }
-  }
-  // Each lattice row's factors at its nodes, for the pixels that fall on
-  // them: the same factor as the pixel's own sum, which adds nothing there.
-  auto nodeFactors = [&](const double* v, uint8_t* f) { terShadeFactors(v, nx, choice, inten, f); };
-  // The pixel rows each lattice row j covers, and their places up it.
-  auto pixelRows = [&](int32_t j, int32_t& r1, int32_t& r2) {
-    const double cy1 = sy + j * d, cy2 = cy1 + d;
-    r1 = int32_t(std::trunc((ty - cy1) / mpp)), r2 = int32_t(std::trunc((ty - cy2) / mpp));
-  };
-  auto uyOf = [&](int32_t j, int32_t r) { return (ty - r * mpp - (sy + j * d)) / d; };
-  // Where every pixel lies on a node (the lattice at the pixels' own
-  // spacing), the slope shading of a terrain file takes each node's factor
-  // from its slope plane alone, without its angle.
-  bool onNodes = choice == ter_slope && imposedTer && !fIsSingle && !imposedTer->smoothen &&
-                 std::all_of(uxs.begin(), uxs.end(), [](double u) { return u == 0; });
-  for (int32_t j = 0; onNodes && j + 1 < ny; ++j) {
-    int32_t r1 = 0, r2 = 0;
-    pixelRows(j, r1, r2);
-    for (int32_t r = r1; r > r2 && onNodes; --r) {
-      const double uy = uyOf(j, r);
-      onNodes = uy <= 0 || uy >= 1;
-    }
-  }
-  if (onNodes) {
-    shadeOnNodes(view, sx, sy, d, nx, ny, inten, colFrom, colTo, bands);
-    return;
-  }
-  if (ny < 2) return;
-  // Bands of lattice rows on the cores at once where the set is a terrain
-  // file's samples in place, each band through a surface of its own: a
-  // pixel's value is that of the nodes around it alone, so the picture is
-  // the same on any number of them.
-  struct LatticeBand {
-    int32_t j0 = 0, j1 = 0;
-    std::unique_ptr<TgridGeom2> surface; // none: the set's own runs
-    TterSet* set = nullptr;              // a folder's copy; none: this set
-    std::vector<double> ys, zs, slopes, bearings, lo, hi;
-    std::vector<uint8_t> ok, nodeLo, nodeHi;
-    std::vector<double> pixV;  // a row of pixels' values, in the order of uxs
-    std::vector<uint8_t> pixF; // and their factors
-  };
-  const int32_t rowsOf = ny - 1;
+  L.nx = int32_t(nxd), L.ny = int32_t(nyd);
+  L.xs.resize(size_t(L.nx));
+  for (int32_t i = 0; i < L.nx; ++i) L.xs[size_t(i)] = L.sx + i * L.d;
+  return true;
+}
+
+// Bands of lattice rows on the cores at once where the set is a terrain
+// file's samples in place, each band through a surface of its own, or a
+// folder, each band through a copy of the set: a pixel's value is that of
+// the nodes around it alone, so the picture is the same on any number of
+// them.
+void TterSet::latticeBands(Tview& view, const TerShadeLattice& L, int32_t bands,
+                           std::vector<TerLatticeBand>& lattice) {
+  const int32_t rowsOf = L.ny - 1;
   // (at least 32 rows a band, 8 of a folder's, whose heights cost more)
   const int32_t perBand = !fIsSingle && !imposedTer ? 8 : 32;
   const int32_t wanted =
@@ -1641,20 +1849,22 @@ void TterSet::shadeLattice(Tview& view, int32_t resolution, int32_t choice, int3
   int32_t count = apart ? wanted : 1;
   const double reach = 4 * cellsize;
   if (folder) {
-    const int64_t nodes = loadBox(sx - reach, sy - reach, ex + reach, ey + reach);
+    const int64_t nodes = loadBox(L.sx - reach, L.sy - reach, L.ex + reach, L.ey + reach);
     const int64_t copies = nodes > 0 ? (int64_t(1) << 25) / nodes : wanted;
     count = int32_t(std::min<int64_t>(wanted, 1 + copies));
   }
-  std::vector<LatticeBand> lattice(static_cast<size_t>(count));
+  const double lx = view.leftx(), ty = view.topy(), rx = view.rightx(), by = view.bottomy();
+  lattice.clear();
+  lattice.resize(static_cast<size_t>(count));
   for (int32_t b = 0; b < count; ++b) {
-    LatticeBand& k = lattice[size_t(b)];
+    TerLatticeBand& k = lattice[size_t(b)];
     k.j0 = int32_t(int64_t(rowsOf) * b / count), k.j1 = int32_t(int64_t(rowsOf) * (b + 1) / count);
     if (b > 0 && folder) {
       if (fbandSets.size() < size_t(b)) fbandSets.push_back(bandCopy());
       TterSet& c = *fbandSets[size_t(b - 1)];
       c.smoothen = smoothen;
       c.initView(lx - cellsize, by - cellsize, rx + cellsize, ty + cellsize);
-      c.loadBox(sx - reach, sy - reach, ex + reach, ey + reach);
+      c.loadBox(L.sx - reach, L.sy - reach, L.ex + reach, L.ey + reach);
       k.set = &c;
     } else if (b > 0 && !(k.surface = imposedTer->ownSurface())) {
       lattice.resize(1);
@@ -1662,100 +1872,16 @@ void TterSet::shadeLattice(Tview& view, int32_t resolution, int32_t choice, int3
       break;
     }
   }
-  for (LatticeBand& k : lattice) {
-    for (std::vector<double>* v : {&k.ys, &k.zs, &k.slopes, &k.bearings, &k.lo, &k.hi})
-      v->assign(across, 0);
-    for (std::vector<uint8_t>* v : {&k.ok, &k.nodeLo, &k.nodeHi}) v->assign(across, 0);
-    k.pixV.assign(uxs.size(), 0);
-    k.pixF.assign(uxs.size(), 0);
-  }
-  // The picture's rows, found before any band starts.
-  std::vector<uint8_t*> rowAt(size_t(px.h));
-  for (int32_t r = 0; r < px.h; ++r) rowAt[size_t(r)] = px.row(r);
-  // A lattice row's values, from one run of the set's heights (or of the
-  // band's surface): shadeValue of each node; the slope shading reads no
-  // bearings.
-  auto bandRow = [&](LatticeBand& k, int32_t j, double* out) {
-    std::fill(k.ys.begin(), k.ys.end(), sy + j * d);
-    double* bearing = choice == ter_slope ? nullptr : k.bearings.data();
-    if (k.surface)
-      imposedTer->getRun(nx, xs.data(), k.ys.data(), k.zs.data(), k.slopes.data(), bearing,
-                         k.ok.data(), true, k.surface.get());
-    else
-      (k.set ? k.set : this)
-          ->getRun(nx, xs.data(), k.ys.data(), k.zs.data(), k.slopes.data(), bearing, k.ok.data());
-    for (size_t i = 0; i < across; ++i) {
-      if (!k.ok[i]) {
-        out[i] = 0;
-        continue;
-      }
-      const double s = std::min(std::fabs(k.slopes[i]) * kTerDrawDeg, 30.0);
-      out[i] = choice == ter_slope ? s : TterLite2::SlopeShade(30, k.slopes[i], k.bearings[i]);
-    }
-  };
-  // The pixels between lattice rows j and j + 1, from the two rows' values
-  // and their nodes' factors.
-  auto shadeRow = [&](LatticeBand& k, int32_t j, const double* lo, const double* hi,
-                      const uint8_t* nodeLo, const uint8_t* nodeHi) {
-    const double cy1 = sy + j * d;
-    terStripRows(cy1, d, ty, mpp, bh, box.top, box.left, rowAt, [&](int32_t r, uint8_t* row) {
-      const double y = ty - r * mpp;
-      const double uy = (y - cy1) / d;
-      if (uy <= 0 || uy >= 1) {
-        // A row along the lattice row: between its nodes, and on them their
-        // own factors (where the next node's value is finite, as the sum
-        // then gives the node's value to the bit).
-        const double* v = uy <= 0 ? lo : hi;
-        const uint8_t* nf = uy <= 0 ? nodeLo : nodeHi;
-        for (int32_t i = 0; i + 1 < nx; ++i) {
-          const double v0 = v[i], v1 = v[i + 1];
-          if (v0 == 0 && v1 == 0) continue; // no slope darkens nothing
-          const double* ux = uxs.data() + uxAt[size_t(i)];
-          const bool exact = std::isfinite(v1);
-          for (int32_t c = colFrom[size_t(i)]; c < colTo[size_t(i)]; ++c, ++ux) {
-            const int32_t f =
-                *ux == 0 && exact ? nf[i] : terShadeFactor(v0 + *ux * (v1 - v0), choice, inten);
-            if (f == 255) continue;
-            terShadePixel(row + 3 * size_t(c), terShadeRow(f));
-          }
-        }
-        return;
-      }
-      // Inside the lattice row: each pixel's value from its square's
-      // triangle, then the factors of the whole row at once.
-      const int32_t n = int32_t(uxs.size());
-      terShadeInside(n, uxSquare.data(), uxs.data(), lo, hi, uy, k.pixV.data());
-      terShadeFactors(k.pixV.data(), n, choice, inten, k.pixF.data());
-      const uint8_t* table = terShadeTable();
-      for (int32_t q = 0; q < n; ++q)
-        if (k.pixF[size_t(q)] != 255)
-          terShadePixel(row + 3 * size_t(uxColumn[size_t(q)]),
-                        table + size_t(k.pixF[size_t(q)]) * 256);
-    });
-  };
-  auto run = [&](LatticeBand& k) {
-    bandRow(k, k.j0, k.hi.data());
-    nodeFactors(k.hi.data(), k.nodeHi.data());
-    for (int32_t j = k.j0; j < k.j1; ++j) {
-      std::swap(k.lo, k.hi);
-      std::swap(k.nodeLo, k.nodeHi);
-      bandRow(k, j + 1, k.hi.data());
-      nodeFactors(k.hi.data(), k.nodeHi.data());
-      shadeRow(k, j, k.lo.data(), k.hi.data(), k.nodeLo.data(), k.nodeHi.data());
-    }
-  };
-  terRunBands(int32_t(lattice.size()), [&](int32_t b) { run(lattice[size_t(b)]); });
 }
 
-// The slope shading of a terrain file whose every pixel lies on a lattice
-// node (generateShade's lattice from sx, sy at spacing d, nx by ny nodes, the
-// pixel columns of lattice column i from colFrom[i] to colTo[i]). Bands of
-// lattice rows go to the processor's cores, each band through a surface of
-// its own: each pixel's value is its node's alone, so the picture is the
-// same on any number of them.
-void TterSet::shadeOnNodes(Tview& view, double sx, double sy, double d, int32_t nx, int32_t ny,
-                           int32_t inten, const std::vector<int32_t>& colFrom,
-                           const std::vector<int32_t>& colTo, int32_t bands) {
+// The slope shading of a terrain file whose every pixel lies on a node of
+// generateShade's lattice L. Bands of lattice rows go to the processor's
+// cores, each band through a surface of its own: each pixel's value is its
+// node's alone, so the picture is the same on any number of them.
+void TterSet::shadeOnNodes(Tview& view, const TerShadeLattice& L, int32_t inten, int32_t bands) {
+  const double sx = L.sx, sy = L.sy, d = L.d;
+  const int32_t nx = L.nx, ny = L.ny;
+  const std::vector<int32_t>&colFrom = L.colFrom, &colTo = L.colTo;
   TerPixels px(view);
   const double mpp = view.mp(), ty = view.topy();
   const TRect& box = view.box;
