@@ -174,7 +174,7 @@ public:
   int32_t option = ter_slope;
 
 private:
-  // generateShade's steps (r_terSet_draw.cpp): over the database, pixel by
+  // generateShade's steps (r_terShade_set.cpp): over the database, pixel by
   // pixel in bands of rows of cells; over a folder or a file, on a lattice
   // in bands of its rows, or on the file's nodes where every pixel is one.
   void shadeDatabase(Tview& view, int32_t choice, int32_t inten, int32_t bands);

@@ -322,6 +322,8 @@ void terStripRows(double cy1, double d, double ty, double mpp, int32_t bh, int32
 
 } // namespace
 
+// ---- a place's shade value and its darkening ----
+
 double TterSet::shadeValue(double x, double y, int32_t choice) {
   if (choice != ter_slope && choice != ter_hybrid) return 0;
   double z = 0, slope = 0, bearing = 0;
