@@ -724,19 +724,26 @@ private:
   // node's value is finite, as the sum then gives the node's value to the
   // bit).
   void alongRow(uint8_t* row, const double* v, const uint8_t* nf) const {
-    for (int32_t i = 0; i + 1 < fL.nx; ++i) {
+    // (the lattice's columns held here: the pixels' stores could be taken
+    // to change them)
+    const int32_t nx = fL.nx, choice = fchoice, inten = finten;
+    const int32_t *from = fL.colFrom.data(), *to = fL.colTo.data(), *at = fL.uxAt.data();
+    const double* uxs = fL.uxs.data();
+    for (int32_t i = 0; i + 1 < nx; ++i) {
       const double v0 = v[i], v1 = v[i + 1];
       if (v0 == 0 && v1 == 0) continue; // no slope darkens nothing
-      const double* ux = fL.uxs.data() + fL.uxAt[size_t(i)];
+      const double* ux = uxs + at[i];
       const bool exact = std::isfinite(v1);
-      for (int32_t c = fL.colFrom[size_t(i)]; c < fL.colTo[size_t(i)]; ++c, ++ux) {
+      const uint8_t node = nf[i];
+      for (int32_t c = from[i], end = to[i]; c < end; ++c, ++ux) {
         const int32_t f =
-            *ux == 0 && exact ? nf[i] : terShadeFactor(v0 + *ux * (v1 - v0), fchoice, finten);
+            *ux == 0 && exact ? node : terShadeFactor(v0 + *ux * (v1 - v0), choice, inten);
         if (f == 255) continue;
         terShadePixel(row + 3 * size_t(c), terShadeRow(f));
       }
     }
   }
+
   // A row of pixels inside a lattice row, uy up it: each pixel's value
   // from its square's triangle, then the factors of the whole row at once.
   void insideRow(TerLatticeBand& k, uint8_t* row, double uy) const {
@@ -745,10 +752,10 @@ private:
                    k.pixV.data());
     terShadeFactors(k.pixV.data(), n, fchoice, finten, k.pixF.data());
     const uint8_t* table = terShadeTable();
+    const uint8_t* f = k.pixF.data();
+    const int32_t* column = fL.uxColumn.data();
     for (int32_t q = 0; q < n; ++q)
-      if (k.pixF[size_t(q)] != 255)
-        terShadePixel(row + 3 * size_t(fL.uxColumn[size_t(q)]),
-                      table + size_t(k.pixF[size_t(q)]) * 256);
+      if (f[q] != 255) terShadePixel(row + 3 * size_t(column[q]), table + size_t(f[q]) * 256);
   }
 
   TterSet& fset;
