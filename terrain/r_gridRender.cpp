@@ -24,6 +24,7 @@
 #include "raster/r_planeMin.h"
 #include "terrain/r_3d.h"
 #include "terrain/r_3d_tin.h"
+#include "terrain/r_terShade.h"
 
 namespace korvane {
 
@@ -44,17 +45,20 @@ void renderUnclip(Tcanvas& c) {
   if (Tdc* dc = c.Handle()) dc->SelectClipRgn(nullptr);
 }
 
-int32_t renderSlopeFade(const Tos& o, int32_t colour, double s, int32_t intensity) {
-  return o.FadeColour(colour, 0, s * 57.29577951308232 / 40 * intensity);
+// The preview's fades towards black go through the terrain's one darkening
+// (terShadeFade); the quick forms below give its colours where they round
+// alike and leave the rest to it.
+int32_t renderSlopeFade(int32_t colour, double s, int32_t intensity) {
+  return terShadeFade(colour, s * 57.29577951308232 / 40 * intensity);
 }
 
-int32_t renderDirectionFade(const Tos& o, int32_t colour, double b, int32_t intensity) {
+int32_t renderDirectionFade(int32_t colour, double b, int32_t intensity) {
   const double k =
       std::sin((std::fabs(getTrig().inPi(b + 2.356194490192345)) / renderPi - 0.5) * renderPi);
-  return o.FadeColour(colour, 0, (k + 1) / 2 * intensity);
+  return terShadeFade(colour, (k + 1) / 2 * intensity);
 }
 
-// FadeColour(colour, 0, percent) from a percentage a little off the one the
+// terShadeFade(colour, percent) from a percentage a little off the one the
 // angles give: the faded colour when every channel lands further than
 // renderFadeMargin from a rounding boundary (so both round alike), else -1.
 constexpr double renderFadeMargin = 1e-4;
@@ -134,7 +138,7 @@ void renderShadeRunScalar(const double* __restrict zl, const double* __restrict 
 }
 
 #if defined(KV_SHADE_HAVE_AVX2)
-// FadeColour(colour, 0, percent) of four colours, channel by channel, each
+// terShadeFade(colour, percent) of four colours, channel by channel, each
 // step the scalar one's (no fused multiply-adds, so every lane rounds as
 // renderQuickFade does; a grey's channels are its one channel thrice): ok is
 // cleared in lanes where a channel lands within renderFadeMargin of a
@@ -302,9 +306,8 @@ TgridRender::TgridRender() = default;
 TgridRender::~TgridRender() = default;
 
 int32_t TgridRender::shade(int32_t colour, double s, double b) const {
-  const Tos& o = createOs();
-  if (showSlope) colour = renderSlopeFade(o, colour, s, slopeIntensity);
-  if (showDirection) colour = renderDirectionFade(o, colour, b, directionIntensity);
+  if (showSlope) colour = renderSlopeFade(colour, s, slopeIntensity);
+  if (showDirection) colour = renderDirectionFade(colour, b, directionIntensity);
   return colour;
 }
 

@@ -627,8 +627,8 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
   const double ms = maxslope, eb = emphasisBear, es = maxslope * emphasisSlope,
                op = opacity / 100.0;
   const int32_t colour = slopeColour;
-  // A channel darkened by a whole grey level g: drawByte(p x g / 255), the
-  // same for every level and channel as the terrain's one darkening.
+  // A pixel's channels darkened to its whole grey level through the
+  // terrain's one darkening (a level beyond 0..255 by its rule).
   const uint8_t* dk = terShadeTable();
   const int32_t w = std::min(bm.w, wid), h = std::min(bm.h, hei), bpp = bm.bpp;
   // A node's darkening.
@@ -646,15 +646,7 @@ void Tslope::ApplyShade(Tpix& bm, int32_t kind, int32_t opacity, const TcntBuf* 
   // A pixel darkened by d.
   auto shade = [&](uint8_t* p, double d) {
     if (colour == 0) {
-      // Its floor is a level of 0 to 255 exactly when it lies in [0, 256),
-      // where the conversion's truncation is that floor.
-      const double up = tint + d * (255 - tint) + 0.5;
-      if (up >= 0 && up < 256) {
-        terShadePixel(p, dk + size_t(int32_t(up)) * 256);
-      } else {
-        const double g = std::floor(up) / 255;
-        for (int32_t k = 0; k < 3; ++k) p[k] = drawByte(p[k] * g);
-      }
+      terShadeLevel(p, std::floor(tint + d * (255 - tint) + 0.5));
     } else {
       uint8_t rr = 0, gg = 0, bb = 0;
       osBlend().FadeColour(p[2] | (p[1] << 8) | (p[0] << 16), colour, (1 - d) * 100, rr, gg, bb);

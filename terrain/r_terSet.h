@@ -25,6 +25,9 @@ class TTerRead;
 class TterLite2;
 class TgobArray;
 class Tview;
+struct TerDbBand;
+struct TerLatticeBand;
+struct TerShadeLattice;
 
 struct TterTile {
   TterTile();
@@ -171,11 +174,16 @@ public:
   int32_t option = ter_slope;
 
 private:
+  // generateShade's steps (r_terShade_set.cpp): over the database, pixel by
+  // pixel in bands of rows of cells; over a folder or a file, on a lattice
+  // in bands of its rows, or on the file's nodes where every pixel is one.
   void shadeDatabase(Tview& view, int32_t choice, int32_t inten, int32_t bands);
+  void databaseBands(int32_t rowRuns, int32_t rows, int32_t bands, std::vector<TerDbBand>& work);
   void shadeLattice(Tview& view, int32_t resolution, int32_t choice, int32_t inten, int32_t bands);
-  void shadeOnNodes(Tview& view, double sx, double sy, double d, int32_t nx, int32_t ny,
-                    int32_t inten, const std::vector<int32_t>& colFrom,
-                    const std::vector<int32_t>& colTo, int32_t bands);
+  bool shadeLatticeOf(Tview& view, int32_t resolution, TerShadeLattice& lattice);
+  void latticeBands(Tview& view, const TerShadeLattice& lattice, int32_t bands,
+                    std::vector<TerLatticeBand>& out);
+  void shadeOnNodes(Tview& view, const TerShadeLattice& lattice, int32_t inten, int32_t bands);
   bool query(double x, double y, double& z, double* slope, double* bearing);
   // The tile grid whose height with slope and bearing getZ takes at a
   // folder's position (none: getZ has none), found as getZ finds it.

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "foundation/r_os_blend.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 
@@ -11,15 +13,27 @@
 
 namespace korvane {
 
+uint8_t terShadeChannel(int32_t v, double g) {
+  // (v x (g / 255) is v g / 255 to well within a whole level's distance
+  // from a half, at least 1 / 510)
+  const double x = v * (g / 255);
+  if (!(x > 0)) return 0;
+  if (x >= 255) return 255;
+  return uint8_t(x + 0.5);
+}
+
 const uint8_t* terShadeMadeTable() {
   static const std::vector<uint8_t> table = [] {
     std::vector<uint8_t> t(256 * 256);
-    for (int32_t f = 0; f < 256; ++f)
-      for (int32_t v = 0; v < 256; ++v)
-        t[size_t(f) * 256 + size_t(v)] = uint8_t((v * f + 127) / 255);
+    for (int32_t g = 0; g < 256; ++g)
+      for (int32_t v = 0; v < 256; ++v) t[size_t(g) * 256 + size_t(v)] = terShadeChannel(v, g);
     return t;
   }();
   return table.data();
+}
+
+int32_t terShadeFade(int32_t colour, double percent) {
+  return osBlend().FadeColour(colour, 0, percent);
 }
 
 namespace {

@@ -568,6 +568,29 @@ TEST(Slope, SlopeShadingAndCatchment) {
     ASSERT_TRUE(s.Draw(f.view));
     EXPECT_EQ(int(f.at(30, 30).red), c.grey) << c.bearingDeg;
   }
+  // Grey levels beyond 0..255 (a percentage above 100, a tint above 255)
+  // take the darkening's rule without its table: below 0 black, above 255
+  // brighter, at most white. Facing 315 degrees at 20 degrees d is
+  // 1 - percent / 100.
+  struct Beyond {
+    uint32_t percent;
+    double tint;
+    int grey; // of 200
+  } beyond[] = {{200, 100, 0}, {100, 300, 235}, {50, 300, 218}, {100, 400, 255}};
+  for (const Beyond& c : beyond) {
+    SlopeSurface f;
+    Tslope s;
+    allOff(s);
+    s.withSlope = s.withSlopePlus = true;
+    s.slopePercent = c.percent;
+    s.emphasisTint = c.tint;
+    const double g = std::tan(20 * kPi / 180), br = 315 * kPi / 180;
+    bindSurface(s, planeSurface(-g * std::sin(br), -g * std::cos(br), 300));
+    ASSERT_TRUE(s.Draw(f.view));
+    // (every pixel: the rows' four-at-a-time groups and their ends alike)
+    for (const int32_t col : {0, 30, 63})
+      EXPECT_EQ(int(f.at(col, 30).red), c.grey) << c.percent << " " << c.tint << " " << col;
+  }
   // A shadow colour tints towards it instead of greying.
   {
     SlopeSurface f;
