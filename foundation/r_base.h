@@ -139,10 +139,11 @@ public:
   // The same for a control: os's own percentage becomes the mapped value and
   // reaches the sink; the control's onPercent is called with os.
   void doPercent(TZQcontrolCore* sender);
-  // The progress of a long operation that has no worker object of its own:
-  // percent (0..100; beyond is held to the ends, not a number counts as 0)
-  // is mapped into minPercent..maxPercent as doPercent maps a sender's,
-  // becomes the environment's own percentage and reaches the sink once.
+  // The progress of a long operation that has no worker object of its own
+  // (progressAlone().percent, r_progress.h): percent (0..100; beyond is held
+  // to the ends, not a number counts as 0) is mapped into
+  // minPercent..maxPercent as doPercent maps a sender's, becomes the
+  // environment's own percentage and reaches the sink once.
   void reportPercent(double percent);
   void setstatus(const std::string& value);
   const std::string& status() const { return fstatusStr; }

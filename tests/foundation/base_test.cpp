@@ -168,6 +168,44 @@ TEST_F(OsFixture, reportPercentGoesTheOneWay) {
   EXPECT_EQ(sink.alone, (std::vector<int32_t>{50}));
 }
 
+// Work shown from its first report on opens its work at that report, not
+// before, and ends it once; the environment's report is os.reportPercent's.
+TEST_F(OsFixture, workShownFromItsFirstReport) {
+  struct Tcounting : TaloneSink {
+    int begun = 0, ended = 0;
+    std::vector<double> shown;
+    std::string begin(const std::string& what) override {
+      ++begun;
+      return what;
+    }
+    void percent(double p) override { shown.push_back(p); }
+    void end() override { ++ended; }
+  } sink;
+  setProgressSink(&sink);
+  {
+    TprogressOnFirst later("importing");
+    EXPECT_EQ(sink.begun, 0);
+    TprogressReport& report = later;
+    report.percent(10);
+    report.percent(250);
+    EXPECT_EQ(sink.begun, 1);
+    EXPECT_FALSE(report.cancelled());
+    requestCancel();
+    EXPECT_TRUE(report.cancelled());
+    resetCancel();
+  }
+  EXPECT_EQ(sink.ended, 1);
+  EXPECT_EQ(sink.shown, (std::vector<double>{10, 100}));
+  { TprogressOnFirst never("unused"); }
+  EXPECT_EQ(sink.begun, 1);
+  EXPECT_EQ(sink.ended, 1);
+  os.minPercent = 40;
+  os.maxPercent = 60;
+  progressAlone().percent(50);
+  EXPECT_EQ(sink.alone, (std::vector<int32_t>{50}));
+  EXPECT_EQ(os.percent(), 50);
+}
+
 // Without a sink the environment's progress reaches nothing and changes
 // nothing, and faults nothing; a worker's own handler still hears it.
 TEST_F(OsFixture, progressWithoutASink) {
