@@ -273,7 +273,7 @@ TfilterValue TfilterRows::value(int32_t column, int32_t row) {
 
 void TfilterCondition::setType(int32_t type) {
   ftType = type;
-  delimiter = ftType == ftFloat && createOs().decimalseparator == "," ? ';' : ',';
+  delimiter = ftType == ftFloat && osNumbers().decimalseparator == "," ? ';' : ',';
 }
 
 void TfilterCondition::setCriterion(const std::string& text) {
@@ -433,7 +433,7 @@ std::vector<size_t> filterSortOrder(TfilterRows& src, const TiList& rows, int32_
   else
     std::stable_sort(
         keys.begin(), keys.end(), [&o, ascending](const TsortKey& x, const TsortKey& y) {
-          return ascending ? o.CompareText(x.text, y.text) < 0 : o.CompareText(y.text, x.text) < 0;
+          return ascending ? osText().CompareText(x.text, y.text) < 0 : osText().CompareText(y.text, x.text) < 0;
         });
   std::vector<size_t> order;
   order.reserve(keys.size());
@@ -506,7 +506,7 @@ TStrings uniqueValueList(TStrings texts) {
   std::sort(texts.begin(), texts.end());
   texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
   std::stable_sort(texts.begin(), texts.end(), [&o](const std::string& x, const std::string& y) {
-    return o.CompareText(x, y) < 0;
+    return osText().CompareText(x, y) < 0;
   });
   return texts;
 }

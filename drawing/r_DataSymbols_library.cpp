@@ -123,13 +123,13 @@ TcustomSymbols::~TcustomSymbols() {
       ini = std::make_unique<TZQini>();
     } else if (TiniLines* old = ini->getSection("symbols")) {
       for (const std::string& l : old->strings())
-        if (createOs().StrEqual(createOs().Trim(codeText(l)), "filename")) lines.push_back(l);
+        if (madeOs(osText).StrEqual(createOs().Trim(codeText(l)), "filename")) lines.push_back(l);
     }
     // The file's own "filename" entries are kept above; the store's copies of
     // them would double them on every write.
     for (const Tline& l : list)
       if (!restText(l.text).empty() &&
-          !createOs().StrEqual(createOs().Trim(codeText(l.text)), "filename"))
+          !madeOs(osText).StrEqual(createOs().Trim(codeText(l.text)), "filename"))
         lines.push_back(l.text);
     ini->WriteSection("symbols", &lines);
     if (!ini->saveAs(fname)) korvane::log("custom symbols: cannot write " + fname);

@@ -487,7 +487,7 @@ ThitList& TreadDra2::getHitList() {
 bool TreadDra2::SaveTo(const std::string& filename) {
   slots();
   for (int32_t i = 0; i < g->getcount(); ++i) g->getItem(i);
-  const bool own = createOs().StrEqual(filename, fname);
+  const bool own = madeOs(osText).StrEqual(filename, fname);
   if (own) mem.reset();
   TwriteDra w;
   const bool ok = w.write(*g, filename);

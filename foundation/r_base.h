@@ -104,16 +104,185 @@ TosGraphicsMaker setOsGraphics(TosGraphicsMaker make);
 // r_os_text.h, r_os_numbers.h, r_os_filetypes.h, r_os_blend.h, r_os_free.h),
 // each of which a source that needs only that topic reaches alone.
 class Tos : public TzqObject,
-            public TosScreen,
-            public TosFreeing,
-            public TosNumbers,
-            public TosText,
-            public TosFileTypes,
-            public TosBlend,
-            public TosFiles,
-            public TosCanvas {
+            private TosScreen,
+            private TosFreeing,
+            private TosNumbers,
+            private TosText,
+            private TosFileTypes,
+            private TosBlend,
+            private TosFiles,
+            private TosCanvas {
 public:
-  using TosNumbers::isEqual; // with the shell's isEqual of memory
+  // The topics' routines and fields that the environment offers under its
+  // own name; every other one is reached through its topic (osScreen(),
+  // osFiles(), osText() ...).
+  using TosScreen::ArialFontSize;
+  using TosScreen::UseWindowsfontScaling;
+  using TosScreen::ffontMagnification;
+  using TosScreen::ffontname;
+  using TosScreen::fontname;
+  using TosScreen::fontsize;
+  using TosScreen::getdpi;
+  using TosScreen::getppmm;
+  using TosScreen::gp;
+  using TosScreen::gpd;
+  using TosScreen::growPixels;
+  using TosScreen::pixels;
+  using TosScreen::setMagnify;
+  using TosScreen::setcorrect;
+  using TosScreen::setdesignWidth;
+  using TosScreen::setfontname;
+  using TosScreen::shortenedFilename;
+  using TosScreen::shrinkPixels;
+  using TosFreeing::unassign;
+  using TosFreeing::unassignTimer;
+  using TosNumbers::BoolAsStr;
+  using TosNumbers::DoubleToStr;
+  using TosNumbers::DoubleToStrUK;
+  using TosNumbers::DoubleToString;
+  using TosNumbers::DoubleToStringUK;
+  using TosNumbers::IsNumeric;
+  using TosNumbers::ReadD;
+  using TosNumbers::ReadDUK;
+  using TosNumbers::ReadI;
+  using TosNumbers::ReadS;
+  using TosNumbers::StrAsBool;
+  using TosNumbers::StrToCardinal;
+  using TosNumbers::StrToDouble;
+  using TosNumbers::StrToDoubleUK;
+  using TosNumbers::StrToInt;
+  using TosNumbers::WriteS;
+  using TosNumbers::clearKey;
+  using TosNumbers::getdecplaces;
+  using TosNumbers::isEqual;
+  using TosNumbers::numberSort;
+  using TosText::AmendListID;
+  using TosText::Bartext;
+  using TosText::GetnextEx;
+  using TosText::ListID;
+  using TosText::ListIndexOfID;
+  using TosText::Trim;
+  using TosText::UniqueName;
+  using TosText::addListID;
+  using TosText::deBarText;
+  using TosText::decodeFromHTML;
+  using TosText::getnext;
+  using TosText::hexFromMem;
+  using TosText::memFromHex;
+  using TosText::strip;
+  using TosText::toolcode;
+  using TosText::toolname;
+  using TosText::wd;
+  using TosFileTypes::FileClass;
+  using TosFileTypes::dataTypeFromStr;
+  using TosFileTypes::dataTypeStr;
+  using TosFileTypes::fileDescription;
+  using TosFileTypes::fileclassName;
+  using TosFileTypes::genericType;
+  using TosFileTypes::getEXT;
+  using TosFileTypes::getFileType;
+  using TosFileTypes::getFileTypeEx;
+  using TosBlend::BitmapToBox;
+  using TosBlend::CursorToBitmap;
+  using TosBlend::FadeColour;
+  using TosBlend::GraphicToBox;
+  using TosBlend::SmoothenColour;
+  using TosBlend::fadeByte;
+  using TosBlend::levelcolour;
+  using TosBlend::setPixel24;
+  using TosFiles::AppendToTextFile;
+  using TosFiles::DirectoryExists;
+  using TosFiles::ExtractFileExt;
+  using TosFiles::ExtractFileName;
+  using TosFiles::ExtractFilePath;
+  using TosFiles::ExtractFilePrefix;
+  using TosFiles::FileClose;
+  using TosFiles::FileCountWithSubdirs;
+  using TosFiles::FileDateTime;
+  using TosFiles::FileExists;
+  using TosFiles::FileInUse;
+  using TosFiles::FileLastModified;
+  using TosFiles::FileList;
+  using TosFiles::FileListEx;
+  using TosFiles::FileListWithSubdirs;
+  using TosFiles::FileRead;
+  using TosFiles::FileSeek;
+  using TosFiles::FileWrite;
+  using TosFiles::GetDirectoryDate;
+  using TosFiles::IsDirectoryWriteable;
+  using TosFiles::MakeDirectory;
+  using TosFiles::ReadTextFile;
+  using TosFiles::SetDateTime;
+  using TosFiles::ShortFileList;
+  using TosFiles::SubDirList;
+  using TosFiles::SubDirListShort;
+  using TosFiles::ValidFilename;
+  using TosFiles::WriteTextFile;
+  using TosFiles::addonDir;
+  using TosFiles::appendBackslash;
+  using TosFiles::autofilename;
+  using TosFiles::basedir;
+  using TosFiles::checkPathReverse;
+  using TosFiles::checkpath;
+  using TosFiles::clearDirectory;
+  using TosFiles::clearReadOnly;
+  using TosFiles::clearTempDir;
+  using TosFiles::configdir;
+  using TosFiles::copyDirectory;
+  using TosFiles::copyfile;
+  using TosFiles::deletefile;
+  using TosFiles::detoken;
+  using TosFiles::doSubDir;
+  using TosFiles::enToken;
+  using TosFiles::fconfig;
+  using TosFiles::fileCreate;
+  using TosFiles::fileEnd;
+  using TosFiles::fileOpen;
+  using TosFiles::filePosition;
+  using TosFiles::fileamend;
+  using TosFiles::filesize;
+  using TosFiles::ftempdir;
+  using TosFiles::fwinID;
+  using TosFiles::getTempDir;
+  using TosFiles::getfilesize;
+  using TosFiles::getfilesizeStr;
+  using TosFiles::readOnlyFile;
+  using TosFiles::tempdir;
+  using TosFiles::tempfilename;
+  using TosFiles::windowsVersion;
+  using TosCanvas::CharOut;
+  using TosCanvas::DrawMiniScaleBar;
+  using TosCanvas::Ellipse;
+  using TosCanvas::GetOffset;
+  using TosCanvas::NullFill;
+  using TosCanvas::PaleFill;
+  using TosCanvas::PtInRect;
+  using TosCanvas::TextOutBracket;
+  using TosCanvas::TextWidthBracket;
+  using TosCanvas::anchor;
+  using TosCanvas::bitset;
+  using TosCanvas::boxHit;
+  using TosCanvas::dashDotPen;
+  using TosCanvas::dashpen;
+  using TosCanvas::dotBox;
+  using TosCanvas::dottedpen;
+  using TosCanvas::dottedpensparse;
+  using TosCanvas::drawCloseCross;
+  using TosCanvas::drawDownArrow;
+  using TosCanvas::drawHatch;
+  using TosCanvas::drawPage;
+  using TosCanvas::drawRightArrow;
+  using TosCanvas::isUK;
+  using TosCanvas::partialDraw;
+  using TosCanvas::polygon;
+  using TosCanvas::polyline;
+  using TosCanvas::setBit;
+  using TosCanvas::setTextHeight;
+  using TosCanvas::solidpen;
+  using TosCanvas::solidpenSquare;
+  using TosCanvas::textOut;
+  using TosCanvas::textOutMultiline;
+  using TosCanvas::tick;
   explicit Tos(double magnify = 1.0);
   ~Tos() override;
 
@@ -384,6 +553,17 @@ public:
   uint32_t drawCnt = 0;
 
 private:
+  // The topics of the environment, each reached alone.
+  friend TosScreen& osScreen();
+  friend TosFreeing& osFreeing();
+  friend TosNumbers& osNumbers();
+  friend TosText& osText();
+  friend TosFileTypes& osFileTypes();
+  friend TosBlend& osBlend();
+  friend TosFiles& osFiles();
+  friend TosCanvas& osCanvas();
+  template <class Topic> friend Tos& envOf(Topic& topic);
+  template <class Topic> friend const Tos& envOf(const Topic& topic);
   // The environment's progress has no event: it goes to the progress sink.
   using TzqObject::onPercent;
   std::string localeChar(bool decimal, const std::string& def) const;
@@ -402,6 +582,13 @@ template <class Topic> Tos& envOf(Topic& topic) {
 }
 template <class Topic> const Tos& envOf(const Topic& topic) {
   return static_cast<const Tos&>(topic);
+}
+
+// A topic of the environment, made first when it does not exist yet (as
+// createOs): madeOs(osText).StrEqual(a, b).
+template <class Topic> Topic& madeOs(Topic& (*topic)()) {
+  createOs();
+  return topic();
 }
 
 // The application name from the executable's path: its file name less a

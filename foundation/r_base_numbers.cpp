@@ -468,7 +468,7 @@ void TosNumbers::numberSort(TStrings& list, bool alphaSort) const {
   if (alphaSort)
     std::stable_sort(texts.begin(), texts.end(),
                      [this](const std::string& a, const std::string& b) {
-                       return envOf(*this).CompareText(a, b) < 0;
+                       return osText().CompareText(a, b) < 0;
                      });
   list.clear();
   for (double d : numbers) list.push_back(fractional ? DoubleToString(d, 12) : DoubleToStr(d, 0));

@@ -43,7 +43,7 @@ bool rowExists(TliteDB* d, const std::string& table, const std::string& group,
 
 } // namespace
 
-TsettingsDB::TsettingsDB() : TsettingsDB(createOs().appname()) {}
+TsettingsDB::TsettingsDB() : TsettingsDB(madeOs(osFiles).appname()) {}
 
 TsettingsDB::TsettingsDB(const std::string& programName)
     : st(std::make_unique<TStrings>()), ftable(kDefaultTable), db(std::make_unique<TliteDB>()) {
