@@ -431,10 +431,11 @@ std::vector<size_t> filterSortOrder(TfilterRows& src, const TiList& rows, int32_
       return ascending ? x.number < y.number : x.number > y.number;
     });
   else
-    std::stable_sort(
-        keys.begin(), keys.end(), [&o, ascending](const TsortKey& x, const TsortKey& y) {
-          return ascending ? osText().CompareText(x.text, y.text) < 0 : osText().CompareText(y.text, x.text) < 0;
-        });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [&o, ascending](const TsortKey& x, const TsortKey& y) {
+                       return ascending ? osText().CompareText(x.text, y.text) < 0
+                                        : osText().CompareText(y.text, x.text) < 0;
+                     });
   std::vector<size_t> order;
   order.reserve(keys.size());
   for (const TsortKey& k : keys) order.push_back(k.place);

@@ -120,7 +120,7 @@ std::string Trecent::getrecent(const std::string& group) {
 }
 
 void Trecent::setRecent(const std::string& group, const std::string& folder) {
-  ini->writestring("groups", group, createOs().checkPathReverse(folder));
+  ini->writestring("groups", group, madeOs(osFiles).checkPathReverse(folder));
 }
 
 void Trecent::add(const std::string& group, const std::string& filename) {

@@ -112,7 +112,7 @@ void listWrite(TStrings& list, const std::string& key, const std::string& value)
 // The first comma-separated item of a value.
 std::string firstItem(const std::string& v) {
   std::string rest = v;
-  return createOs().getnext(rest);
+  return madeOs(osText).getnext(rest);
 }
 
 } // namespace

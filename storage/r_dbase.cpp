@@ -293,7 +293,7 @@ std::string emptyCellText(int32_t type, int32_t decplaces) {
   case ftBoolean:
     return "N";
   case ftFloat:
-    return createOs().DoubleToStr(0.0, decplaces);
+    return madeOs(osNumbers).DoubleToStr(0.0, decplaces);
   default:
     return "";
   }

@@ -142,14 +142,14 @@ std::vector<std::string> mfCsvSplit(const std::string& line) {
     } else if (c == '"') {
       quoted = wasQuoted = true;
     } else if (c == ',') {
-      out.push_back(wasQuoted ? cur : createOs().Trim(cur));
+      out.push_back(wasQuoted ? cur : madeOs(osText).Trim(cur));
       cur.clear();
       wasQuoted = false;
     } else {
       cur += c;
     }
   }
-  out.push_back(wasQuoted ? cur : createOs().Trim(cur));
+  out.push_back(wasQuoted ? cur : madeOs(osText).Trim(cur));
   return out;
 }
 
@@ -170,7 +170,7 @@ std::vector<std::string> mfCsvRecords(const std::string& text) {
     cur += c;
   }
   if (!cur.empty()) out.push_back(cur);
-  while (!out.empty() && createOs().Trim(out.back()).empty()) out.pop_back();
+  while (!out.empty() && madeOs(osText).Trim(out.back()).empty()) out.pop_back();
   return out;
 }
 

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   createOs();
-  osFiles().commonDataDir = dir + "common/";
+  os.commonDataDir = dir + "common/";
   epsgDatabasePath() = KV_EPSG_DB;
   GDALAllRegister();
   const int32_t W = 1920, H = 1080;

@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(dir + "config");
   createOs();
   os.setconfig(dir + "config/");
-  osFiles().commonDataDir = dir + "common/";
+  os.commonDataDir = dir + "common/";
   epsgDatabasePath() = KV_EPSG_DB;
   GDALAllRegister();
   Application().Initialize();

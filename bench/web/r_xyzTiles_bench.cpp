@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
       (std::filesystem::temp_directory_path() / "korvane-bench-tiles/").string();
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  osFiles().commonDataDir = dir;
+  os.commonDataDir = dir;
   const int side = 1 << 14;
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> pick(0, 499);

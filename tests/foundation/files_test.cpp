@@ -233,7 +233,8 @@ TEST_F(Files, temporaryNamesArePrivateAndUnpredictable) {
   const std::string t = os.getTempDir();
   ASSERT_FALSE(t.empty());
   EXPECT_EQ(t.rfind(platform::tempFolder(), 0), 0u);
-  EXPECT_EQ(t.substr(t.size() - 9 - osFiles().appname().size()), "Korvane/" + osFiles().appname() + "/");
+  EXPECT_EQ(t.substr(t.size() - 9 - osFiles().appname().size()),
+            "Korvane/" + osFiles().appname() + "/");
   // every folder of ours up from the temporary folder is this user's alone
   for (std::string d = t; d.size() > platform::tempFolder().size();
        d = os.ExtractFilePath(d.substr(0, d.size() - 1))) {

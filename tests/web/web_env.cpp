@@ -21,7 +21,7 @@ void WebTest::SetUp() {
   std::filesystem::create_directories(config);
   std::filesystem::create_directories(out);
   os.setconfig(config);
-  osFiles().commonDataDir = common;
+  os.commonDataDir = common;
   std::string why;
   ASSERT_TRUE(srv.start(why)) << why;
   deploy();
