@@ -345,7 +345,7 @@ std::string TdataLinkLite::saveToStr(TZQini* settings) const {
 }
 
 bool TdataLinkLite::isLive(const std::string& group, const TZQini& settings) const {
-  const std::string& docs = osFiles().documents;
+  const std::string& docs = madeOs(osFiles).documents;
   return group == "live" && !docs.empty() && startsWith(settings.filename(), docs);
 }
 

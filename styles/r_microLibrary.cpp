@@ -393,8 +393,8 @@ void mlSortBy(TmicroLibrary& lib, int32_t type, bool byNumber) {
     pos.push_back(i);
     keyed.emplace_back(std::move(key), std::move(lib.a[i]));
   }
-  Tos& o = createOs();
-  std::stable_sort(keyed.begin(), keyed.end(), [&o](const auto& x, const auto& y) {
+  createOs();
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) {
     return osText().CompareText(x.first, y.first) < 0;
   });
   for (size_t k = 0; k < pos.size(); ++k) lib.a[pos[k]] = std::move(keyed[k].second);

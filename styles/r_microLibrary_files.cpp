@@ -412,7 +412,7 @@ bool TmicroLibrary::savetofile(const std::string& filename, const std::vector<in
     if (n.empty()) log("code not recognised " + std::to_string(c));
     cols.emplace_back(n, c);
   }
-  std::stable_sort(cols.begin(), cols.end(), [&o](const auto& x, const auto& y) {
+  std::stable_sort(cols.begin(), cols.end(), [](const auto& x, const auto& y) {
     return osText().CompareText(x.first, y.first) < 0;
   });
   std::string text = "name,type,number";
