@@ -44,6 +44,7 @@
 #include "ui/controls/r_edit_font.h"
 #include "ui/frame/r_pick.h"
 #include "foundation/r_os_files.h"
+#include "foundation/r_progress.h"
 
 namespace korvane {
 
@@ -129,7 +130,7 @@ void bindGlobalHooks() {
   // The program waits for the user again: an Escape that no running work took
   // (one that closed a menu) cannot end the next operation.
   Application().onIdle = [](bool&) {
-    if (osExists()) os.clearStaleAbort();
+    if (osExists()) resetCancel();
   };
   makeLabelStyleEditor = [](Tcontrol* owner) { return makeLabelPageEditor(owner); };
   showShortcutEditor = runShortcutEditor;

@@ -21,7 +21,7 @@ constexpr double defaultDaysToSave = 90;
 } // namespace
 
 TbackUpDB::TbackUpDB(const std::string& filename) : g(std::make_unique<TgobArray>()) {
-  flive = createOs().getTempDir() + "tempbackup.dra";
+  flive = madeOs(osFiles).getTempDir() + "tempbackup.dra";
   db = std::make_unique<TliteDB>();
   db->setfile(filename);
   if (!db->valid()) {
@@ -82,7 +82,7 @@ bool TbackUpDB::save(const std::string& filename) {
     seterr("no backup database");
     return pg.fail();
   }
-  if (createOs().getFileType(filename) != file_dra) {
+  if (madeOs(osFileTypes).getFileType(filename) != file_dra) {
     seterr("not a drawing file: " + filename);
     return pg.fail();
   }
@@ -182,7 +182,7 @@ bool TbackUpDB::get(const std::string& filename, const std::string& date,
 TgobArray& TbackUpDB::get(const std::string& filename, const std::string& date) {
   g->clear();
   std::unique_ptr<TsnapStream> mem;
-  if (createOs().getFileType(filename) == file_dra && get(filename, date, mem))
+  if (madeOs(osFileTypes).getFileType(filename) == file_dra && get(filename, date, mem))
     gm.loadFromMem(*g, *mem);
   return *g;
 }

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 TsimplebackUp::TsimplebackUp(const std::string& folder) : dir(folder) {
   if (dir.empty()) {
-    dir = createOs().configdir();
+    dir = madeOs(osFiles).configdir();
     if (!dir.empty() && dir.back() != '/') dir += '/';
     dir += "backup/";
   }

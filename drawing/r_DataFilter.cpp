@@ -273,7 +273,7 @@ TfilterValue TfilterRows::value(int32_t column, int32_t row) {
 
 void TfilterCondition::setType(int32_t type) {
   ftType = type;
-  delimiter = ftType == ftFloat && createOs().decimalseparator == "," ? ';' : ',';
+  delimiter = ftType == ftFloat && madeOs(osNumbers).decimalseparator == "," ? ';' : ',';
 }
 
 void TfilterCondition::setCriterion(const std::string& text) {
@@ -431,10 +431,10 @@ std::vector<size_t> filterSortOrder(TfilterRows& src, const TiList& rows, int32_
       return ascending ? x.number < y.number : x.number > y.number;
     });
   else
-    std::stable_sort(
-        keys.begin(), keys.end(), [&o, ascending](const TsortKey& x, const TsortKey& y) {
-          return ascending ? o.CompareText(x.text, y.text) < 0 : o.CompareText(y.text, x.text) < 0;
-        });
+    std::stable_sort(keys.begin(), keys.end(), [ascending](const TsortKey& x, const TsortKey& y) {
+      return ascending ? osText().CompareText(x.text, y.text) < 0
+                       : osText().CompareText(y.text, x.text) < 0;
+    });
   std::vector<size_t> order;
   order.reserve(keys.size());
   for (const TsortKey& k : keys) order.push_back(k.place);
@@ -505,8 +505,8 @@ TStrings uniqueValueList(TStrings texts) {
   }
   std::sort(texts.begin(), texts.end());
   texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
-  std::stable_sort(texts.begin(), texts.end(), [&o](const std::string& x, const std::string& y) {
-    return o.CompareText(x, y) < 0;
+  std::stable_sort(texts.begin(), texts.end(), [](const std::string& x, const std::string& y) {
+    return osText().CompareText(x, y) < 0;
   });
   return texts;
 }

@@ -27,17 +27,17 @@ int32_t newSymbolCode() {
 namespace {
 
 std::string num(double d) {
-  std::string s = createOs().DoubleToStrUK(d, 2);
+  std::string s = madeOs(osNumbers).DoubleToStrUK(d, 2);
   // A value that rounds to zero is written without its sign: "-0.00" reads back
   // as 0, which writes "0.00", so the sign would not survive a second writing.
   if (!s.empty() && s[0] == '-' && s.find_first_not_of("0.", 1) == std::string::npos) s.erase(0, 1);
   return s;
 }
 double readNum(const std::string& s) {
-  return createOs().StrToDoubleUK(s);
+  return madeOs(osNumbers).StrToDoubleUK(s);
 }
 int32_t readInt(const std::string& s) {
-  return createOs().StrToInt(s);
+  return madeOs(osNumbers).StrToInt(s);
 }
 std::string colours(const TelementRec& e) {
   return std::to_string(e.colour) + ":" + std::to_string(e.fillColour);
@@ -93,7 +93,7 @@ class Tfields {
 public:
   explicit Tfields(std::string s) : rest(std::move(s)) {}
   bool more() const { return !rest.empty(); }
-  std::string next() { return createOs().GetnextEx(rest, ','); }
+  std::string next() { return madeOs(osText).GetnextEx(rest, ','); }
   double d() { return readNum(next()); }
   int32_t i() { return readInt(next()); }
   std::string remainder() { return std::exchange(rest, std::string()); }
@@ -139,7 +139,7 @@ int32_t readColourValue(const std::string& v) {
   const size_t c = v.find(':');
   int32_t col = readInt(v.substr(0, c));
   if (c == std::string::npos) return col;
-  const std::string pc = createOs().Trim(v.substr(c + 1));
+  const std::string pc = madeOs(osText).Trim(v.substr(c + 1));
   if (pc == "100") return col;
   if (col < 0) return -1;
   const double p = std::clamp(readNum(pc), 0.0, 100.0);
@@ -216,11 +216,11 @@ void TelementRec::setProperty(const std::string& key, const std::string& value) 
     while (p <= value.size()) {
       size_t c = value.find(',', p);
       if (c == std::string::npos) c = value.size();
-      const std::string pair = createOs().Trim(value.substr(p, c - p));
+      const std::string pair = madeOs(osText).Trim(value.substr(p, c - p));
       if (!pair.empty()) {
         const size_t b = pair.find(' ');
         const double x = readNum(pair.substr(0, b));
-        const double y = b == std::string::npos ? 0 : readNum(createOs().Trim(pair.substr(b)));
+        const double y = b == std::string::npos ? 0 : readNum(madeOs(osText).Trim(pair.substr(b)));
         u.add(xy, x, y);
       }
       p = c + 1;

@@ -41,7 +41,7 @@ std::string restText(const std::string& line) {
 // The lines of a text file (CR LF, LF or CR), over-long ones dropped.
 TStrings fileLines(const std::string& filename) {
   TStrings out;
-  const std::string text = createOs().ReadTextFile(filename);
+  const std::string text = madeOs(osFiles).ReadTextFile(filename);
   size_t p = 0;
   while (p < text.size()) {
     size_t e = text.find_first_of("\r\n", p);
@@ -117,19 +117,20 @@ TcustomSymbols::~TcustomSymbols() {
   try {
     TStrings lines;
     auto ini = std::make_unique<TZQini>(fname);
-    if (!ini->valid && createOs().FileExists(fname)) {
+    if (!ini->valid && madeOs(osFiles).FileExists(fname)) {
       // A plain list of lines (or an unreadable file): write a settings text
       // in its place, since the settings object refuses to write over it.
       ini = std::make_unique<TZQini>();
     } else if (TiniLines* old = ini->getSection("symbols")) {
       for (const std::string& l : old->strings())
-        if (createOs().StrEqual(createOs().Trim(codeText(l)), "filename")) lines.push_back(l);
+        if (madeOs(osText).StrEqual(madeOs(osText).Trim(codeText(l)), "filename"))
+          lines.push_back(l);
     }
     // The file's own "filename" entries are kept above; the store's copies of
     // them would double them on every write.
     for (const Tline& l : list)
       if (!restText(l.text).empty() &&
-          !createOs().StrEqual(createOs().Trim(codeText(l.text)), "filename"))
+          !madeOs(osText).StrEqual(madeOs(osText).Trim(codeText(l.text)), "filename"))
         lines.push_back(l.text);
     ini->WriteSection("symbols", &lines);
     if (!ini->saveAs(fname)) korvane::log("custom symbols: cannot write " + fname);
@@ -143,7 +144,7 @@ void TcustomSymbols::addLine(const std::string& text, int32_t) {
   Tline l;
   l.text = text;
   list.push_back(std::move(l));
-  names.push_back(createOs().Trim(codeText(text)));
+  names.push_back(madeOs(osText).Trim(codeText(text)));
   changed = true;
 }
 
@@ -170,7 +171,7 @@ void TcustomSymbols::loadFromTextFile(const std::string& filename) {
 
 void TcustomSymbols::loadFromFile(const std::string& filename) {
   clear();
-  if (!createOs().FileExists(filename)) return;
+  if (!madeOs(osFiles).FileExists(filename)) return;
   TZQini ini(filename, true);
   addfromini(ini);
 }
@@ -182,7 +183,7 @@ void TcustomSymbols::addfromini(TZQini& ini) {
   const TStrings lines = sec->strings();
   for (const std::string& l : lines) {
     if (l.size() > maxLineBytes) continue;
-    int32_t code = createOs().StrToInt(createOs().Trim(codeText(l)));
+    int32_t code = madeOs(osNumbers).StrToInt(madeOs(osText).Trim(codeText(l)));
     checkCode(code);
     if (!exists(code)) addLine(std::to_string(code) + "=" + restText(l), code);
   }
@@ -198,7 +199,7 @@ void TcustomSymbols::savetoIni(TZQini& ini) {
   if (list.empty()) return;
   TStrings lines;
   for (size_t i = 0; i < list.size(); ++i) {
-    int32_t code = createOs().StrToInt(names[i]);
+    int32_t code = madeOs(osNumbers).StrToInt(names[i]);
     if (!checkCode(code)) {
       names[i] = std::to_string(code);
       list[i].text = names[i] + "=" + restText(list[i].text);
@@ -222,7 +223,7 @@ TsymbolElements* TcustomSymbols::parsedAt(int32_t index) {
   if (!l.parsed) {
     l.parsed = std::make_unique<TsymbolElements>();
     l.parsed->setdef(l.text);
-    if (l.parsed->name.empty()) l.parsed->name = createOs().wd("general", "unnamed");
+    if (l.parsed->name.empty()) l.parsed->name = madeOs(osText).wd("general", "unnamed");
   }
   return l.parsed.get();
 }
@@ -257,7 +258,7 @@ int32_t TcustomSymbols::unusedCode() const {
 }
 
 bool TcustomSymbols::add(const std::string& code_, const std::string& rest) {
-  int32_t code = createOs().StrToInt(createOs().Trim(code_));
+  int32_t code = madeOs(osNumbers).StrToInt(madeOs(osText).Trim(code_));
   // A code below the custom range gets a new one that no symbol here uses.
   if (!checkCode(code)) code = unusedCode();
   if (exists(code)) return false;
@@ -333,7 +334,7 @@ void TcustomSymbols::update(TsymbolElements* symbol) {
   const std::string text = symbol->getdef();
   if (text != list[size_t(i)].text) {
     list[size_t(i)].text = text;
-    names[size_t(i)] = createOs().Trim(codeText(text));
+    names[size_t(i)] = madeOs(osText).Trim(codeText(text));
     changed = true;
   }
 }

@@ -68,7 +68,7 @@ void TgobArray::setChanged(bool value) {
 void TgobArray::freeIni() {
   fini.reset();
   if (!finiName.empty()) {
-    if (createOs().FileExists(finiName)) std::remove(finiName.c_str());
+    if (madeOs(osFiles).FileExists(finiName)) std::remove(finiName.c_str());
     finiName.clear();
   }
 }
@@ -156,7 +156,7 @@ void TgobArray::inheritColumns(TgobArray& source) {
 
 TZQini& TgobArray::getIni() {
   if (!fini) {
-    finiName = createOs().tempfilename("ini");
+    finiName = madeOs(osFiles).tempfilename("ini");
     fini = std::make_unique<TZQini>(finiName);
   }
   return *fini;

@@ -113,7 +113,7 @@ std::string columnTypeName(int32_t type) {
   case ftFilename:
     return "filepath";
   default:
-    return createOs().dataTypeStr(type);
+    return madeOs(osFileTypes).dataTypeStr(type);
   }
 }
 
@@ -281,13 +281,13 @@ Tcolumn* Tcolumns::AddDef(const std::string& definition) {
     if (key == "name")
       c->name = val;
     else if (key == "decplaces")
-      c->decplaces = createOs().StrToInt(val);
+      c->decplaces = madeOs(osNumbers).StrToInt(val);
     else if (key == "default")
       c->default_ = val;
     else if (key == "units")
       c->unitname = val;
     else if (key == "width")
-      c->width = createOs().StrToInt(val);
+      c->width = madeOs(osNumbers).StrToInt(val);
     else if (key == "display")
       c->fdisplay = val;
     else if (key == "type") {
@@ -299,11 +299,11 @@ Tcolumn* Tcolumns::AddDef(const std::string& definition) {
       else
         c->settype(t);
     } else if (key == "multiline")
-      c->multiline = createOs().StrAsBool(val);
+      c->multiline = madeOs(osNumbers).StrAsBool(val);
     else if (key == "picklist name")
       c->pickListName = val;
     else if (key == "dbfwidth")
-      c->dbfwidth = std::clamp(createOs().StrToInt(val), 0, 254);
+      c->dbfwidth = std::clamp(madeOs(osNumbers).StrToInt(val), 0, 254);
   }
   return c;
 }

@@ -287,7 +287,7 @@ bool TgobArray::saveColumns(const std::string& filename, const TiList& columns) 
     const std::string n = exportName(*this, code);
     if (n.empty()) continue;
     if (std::any_of(names.begin(), names.end(),
-                    [&](const std::string& m) { return o.StrEqual(m, n); }))
+                    [&](const std::string& m) { return osText().StrEqual(m, n); }))
       continue;
     codes.push_back(code);
     names.push_back(n);

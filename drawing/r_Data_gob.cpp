@@ -44,13 +44,13 @@ constexpr TypeName typeNames[] = {{o_point, "point", "points"},
                                   {o_spoke, "spoke", "spokes"}};
 
 std::string uk2(double d) {
-  return createOs().DoubleToStrUK(d, 2);
+  return madeOs(osNumbers).DoubleToStrUK(d, 2);
 }
 double ukNumber(const std::string& s) {
-  return createOs().StrToDoubleUK(s);
+  return madeOs(osNumbers).StrToDoubleUK(s);
 }
 int32_t wholeNumber(const std::string& s) {
-  return createOs().StrToInt(s);
+  return madeOs(osNumbers).StrToInt(s);
 }
 
 // Signed area of one polygon, reorienting rings in place: the outer ring

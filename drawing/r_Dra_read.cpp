@@ -487,7 +487,7 @@ ThitList& TreadDra2::getHitList() {
 bool TreadDra2::SaveTo(const std::string& filename) {
   slots();
   for (int32_t i = 0; i < g->getcount(); ++i) g->getItem(i);
-  const bool own = createOs().StrEqual(filename, fname);
+  const bool own = madeOs(osText).StrEqual(filename, fname);
   if (own) mem.reset();
   TwriteDra w;
   const bool ok = w.write(*g, filename);
@@ -501,7 +501,7 @@ bool TreadDra2::SaveTo(const std::string& filename) {
 }
 
 bool ReadDra(TgobArray& g, const std::string& filename) {
-  if (createOs().getFileType(filename) != file_dra) return false;
+  if (madeOs(osFileTypes).getFileType(filename) != file_dra) return false;
   g.clear();
   TreadDra2 r;
   if (r.Read(g, filename)) return true;
@@ -513,13 +513,13 @@ bool ReadDra(TgobArray& g, const std::string& filename) {
 }
 
 bool ReadDraFile(TgobArray*& g, const std::string& filename) {
-  if (createOs().getFileType(filename) != file_dra) return false;
+  if (madeOs(osFileTypes).getFileType(filename) != file_dra) return false;
   g = new TgobArray;
   return ReadDra(*g, filename);
 }
 
 bool readDrawingFile(TgobArray& g, const std::string& filename) {
-  if (createOs().getFileType(filename) != file_dra) {
+  if (madeOs(osFileTypes).getFileType(filename) != file_dra) {
     g.seterr("not a drawing file: " + filename);
     return false;
   }

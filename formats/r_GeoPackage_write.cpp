@@ -139,7 +139,7 @@ TsqlParam gpkgValue(std::string_view type, const std::string& raw) {
     return TsqlParam::Text(raw);
   }
   if (type == "BOOLEAN") {
-    const uint8_t f = createOs().StrAsFuzzyBool(v);
+    const uint8_t f = madeOs(osNumbers).StrAsFuzzyBool(v);
     return f <= 1 ? TsqlParam::Int(f) : TsqlParam::Text(raw);
   }
   if (type == "DATE" || type == "DATETIME") {

@@ -112,7 +112,7 @@ bool TGobCsv::setFilename(const std::string& name) {
     if (!ffirstLineIsHeader) break;
     if (field.empty()) continue;
     const std::string n = asciiLower(field);
-    if (createOs().IsNumeric(n)) {
+    if (madeOs(osNumbers).IsNumeric(n)) {
       setFirstLineIsHeader(false);
       break;
     }
@@ -385,14 +385,14 @@ bool TGobCsv::doImport() {
     for (int32_t c : {rotc, htc}) {
       double v = 0;
       const std::string& s = csvImportField(f, c);
-      if (c >= 0 && !s.empty() && !(createOs().StrToDoubleUK(s, v) && v == 0)) isText = true;
+      if (c >= 0 && !s.empty() && !(madeOs(osNumbers).StrToDoubleUK(s, v) && v == 0)) isText = true;
     }
     Tgob* ob = g->getItem(g->add(isText && textColumns ? o_text : o_point, pts));
     if (!ob) continue;
     ob->uid = uint32_t(n);
     if (zc >= 0) ob->z = strToDouble(csvImportField(f, zc));
     if (cc >= 0) ob->setcol(col_caption, csvImportField(f, cc));
-    if (sc >= 0) ob->styleNumber = createOs().StrToInt(csvImportField(f, sc));
+    if (sc >= 0) ob->styleNumber = madeOs(osNumbers).StrToInt(csvImportField(f, sc));
     if (hjc >= 0) {
       const int32_t j = csvImportHjust(asciiLower(csvImportField(f, hjc)));
       if (j >= 0) ob->setHjustify(j);
@@ -402,8 +402,9 @@ bool TGobCsv::doImport() {
       if (j >= 0) ob->setVjustify(j);
     }
     double v = 0;
-    if (rotc >= 0 && createOs().StrToDoubleUK(csvImportField(f, rotc), v)) ob->textrotation = v;
-    if (htc >= 0 && createOs().StrToDoubleUK(csvImportField(f, htc), v)) ob->textheight = v;
+    if (rotc >= 0 && madeOs(osNumbers).StrToDoubleUK(csvImportField(f, rotc), v))
+      ob->textrotation = v;
+    if (htc >= 0 && madeOs(osNumbers).StrToDoubleUK(csvImportField(f, htc), v)) ob->textheight = v;
     // packed: one block per object holds its texts
     views.clear();
     for (int32_t c : attrs) views.push_back(csvImportField(f, c));

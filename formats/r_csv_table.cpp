@@ -38,8 +38,8 @@ int32_t csvTableType(int32_t type, const std::string& field) {
   if (field.empty()) return ftString;
   int32_t i = 0;
   double d = 0;
-  const bool isInt = createOs().StrToInt(field, i),
-             isNum = isInt || createOs().StrToDoubleUK(field, d);
+  const bool isInt = madeOs(osNumbers).StrToInt(field, i),
+             isNum = isInt || madeOs(osNumbers).StrToDoubleUK(field, d);
   switch (type) {
   case ftUnknown:
     return isInt ? ftInteger : isNum ? ftFloat : csvTableYesNo(field) ? ftBoolean : ftString;
@@ -91,7 +91,7 @@ bool Tcsv::setFilename(const std::string& name) {
       bool header = firstLineIsHeader;
       for (const std::string& s : f) {
         double d = 0;
-        if (s.empty() || createOs().StrToDoubleUK(s, d)) header = false;
+        if (s.empty() || madeOs(osNumbers).StrToDoubleUK(s, d)) header = false;
       }
       if (header) {
         fheader = f;
@@ -277,13 +277,13 @@ public:
     return ok;
   }
   bool saveAs(const std::string& target, const TiList& rows) override {
-    const int32_t kind = createOs().getFileType(target);
+    const int32_t kind = madeOs(osFileTypes).getFileType(target);
     if (kind == file_csv) {
       if (!fcsv.SaveAs(target, rows)) return d.seterr(fcsv.err()), false;
       return true;
     }
     if (kind == file_dbf) return saveAsDbf(target, rows);
-    return unsupported("saving a CSV table as " + createOs().ExtractFileExt(target));
+    return unsupported("saving a CSV table as " + madeOs(osFiles).ExtractFileExt(target));
   }
 
 private:

@@ -166,7 +166,7 @@ bool runWordRequests(int32_t n, const std::function<void(int32_t)>& job, TzqObje
   const bool withOs = osExists();
   if (withOs) {
     resetCancel();
-    os.reportPercent(0);
+    progressAlone().percent(0);
   }
   // The lookup's key and settings are read here, not on the worker.
   if (csvThreeWordsReady) csvThreeWordsReady();
@@ -192,7 +192,7 @@ bool runWordRequests(int32_t n, const std::function<void(int32_t)>& job, TzqObje
     const int32_t d = run.done;
     if (withOs && d != shown) {
       shown = d;
-      os.reportPercent(100.0 * d / n);
+      progressAlone().percent(100.0 * d / n);
     }
   }
   worker.join();

@@ -41,7 +41,7 @@ public:
   // drawing is in that grid and positions are converted to longitude and
   // latitude, else they are taken as degrees. Asks `ask` once with
   // `question`; then runs the requests on a worker thread while this thread
-  // reports progress (os.reportPercent) and watches for Escape.
+  // reports progress (progressAlone) and watches for Escape.
   // False (cause in err(), nothing sent unless said) when the service is not
   // set up, the drawing has more than maxRequests objects, the user says no,
   // Escape stops the requests, or not one address came back. True otherwise;
@@ -70,7 +70,7 @@ public:
 };
 
 // Runs job(0) .. job(n - 1) on a worker thread, in order, while this thread
-// reports progress (os.reportPercent) and watches for Escape, which stops the
+// reports progress (progressAlone) and watches for Escape, which stops the
 // run once the request under way ends. `done`: the jobs finished. False when
 // Escape stopped it. The jobs must not touch a drawing or the window; `who`
 // logs the stop.

@@ -727,10 +727,10 @@ bool TxlsxRead::readWorkbook() {
         }
         if (k == xml_End) continue;
         int32_t id = -1;
-        if (tag == "numFmt" && createOs().StrToInt(x.getAttValue("numFmtId"), id))
+        if (tag == "numFmt" && madeOs(osNumbers).StrToInt(x.getAttValue("numFmtId"), id))
           codes.emplace_back(id, x.getAttValue("formatCode"));
         if (tag != "xf" || !inCellXfs) continue;
-        if (!createOs().StrToInt(x.getAttValue("numFmtId"), id)) id = 0;
+        if (!madeOs(osNumbers).StrToInt(x.getAttValue("numFmtId"), id)) id = 0;
         std::string code;
         for (const auto& c : codes)
           if (c.first == id) code = c.second;
@@ -910,7 +910,7 @@ bool TxlsxRead::setSheet(const std::string& name) {
       t = ftBoolean;
     } else if (k.empty() || k == "n") {
       double d = 0;
-      const bool num = createOs().StrToDoubleUK(text, d);
+      const bool num = madeOs(osNumbers).StrToDoubleUK(text, d);
       t = !num ? ftString : text.find_first_of(".eE") == std::string::npos ? ftInteger : ftFloat;
     }
     if (size_t(c) >= kinds.size()) kinds.resize(size_t(c) + 1, 0);
@@ -991,7 +991,7 @@ bool TxlsxRead::setSheet(const std::string& name) {
           std::string& text = cells[size_t(col)];
           if (kind == "s") {
             int32_t i = -1;
-            if (createOs().StrToInt(value, i) && i >= 0 && size_t(i) < fstringEnds.size())
+            if (madeOs(osNumbers).StrToInt(value, i) && i >= 0 && size_t(i) < fstringEnds.size())
               text.assign(sharedString(size_t(i)));
             else
               text.swap(value);
@@ -1003,10 +1003,11 @@ bool TxlsxRead::setSheet(const std::string& name) {
           // a number in a date format is a date; an ISO date cell (t="d") stays as written
           bool date = kind == "d";
           int32_t xf = -1;
-          if ((kind.empty() || kind == "n") && !style.empty() && createOs().StrToInt(style, xf) &&
-              xf >= 0 && size_t(xf) < fdateStyles.size() && fdateStyles[size_t(xf)]) {
+          if ((kind.empty() || kind == "n") && !style.empty() &&
+              madeOs(osNumbers).StrToInt(style, xf) && xf >= 0 && size_t(xf) < fdateStyles.size() &&
+              fdateStyles[size_t(xf)]) {
             double serial = 0;
-            if (createOs().StrToDoubleUK(text, serial)) {
+            if (madeOs(osNumbers).StrToDoubleUK(text, serial)) {
               std::string d = xlsxDateText(serial, fdate1904);
               if (!d.empty()) text.swap(d), date = true;
             }
@@ -1264,14 +1265,14 @@ public:
   }
   bool saveAs(const std::string& target, const TiList& rows) override {
     if (!fbook) return d.seterr("no table"), false;
-    const int32_t kind = createOs().getFileType(target);
+    const int32_t kind = madeOs(osFileTypes).getFileType(target);
     bool ok = false;
     if (kind == file_csv)
       ok = fbook->saveToCsv(target, rows);
     else if (kind == file_dbf)
       ok = fbook->saveToDbf(target, rows);
     else
-      return unsupported("saving a workbook sheet as " + createOs().ExtractFileExt(target));
+      return unsupported("saving a workbook sheet as " + madeOs(osFiles).ExtractFileExt(target));
     if (!ok) d.seterr(fbook->err());
     return ok;
   }

@@ -670,17 +670,36 @@ void Tos::doPercent(TzqObject* sender) {
   const int64_t prod = int64_t(maxPercent - minPercent) * sender->fpercent;
   const int32_t v = roundEven(minPercent + double(prod) / 100.0);
   sender->setpercent(v);
-  sink->percentAlone(sender->percent());
+  reportPercentAlone(sender->percent());
   if (sender != this && sender->onPercent) sender->onPercent(sender);
 }
 
+namespace {
+
+// The environment's progress: mapped into os's window, kept as os's own
+// percentage, shown by the sink.
+class TenvProgress final : public TprogressReport {
+public:
+  void percent(double percent) override {
+    if (!osExists()) return;
+    TprogressSink* sink = progressSink();
+    if (os.supressPercent || !sink) return;
+    const double p = percent >= 0 ? std::min(percent, 100.0) : 0.0; // NaN fails >= 0
+    const int64_t prod = int64_t(os.maxPercent - os.minPercent) * roundEven(p);
+    os.fpercent = roundEven(os.minPercent + double(prod) / 100.0);
+    reportPercentAlone(os.fpercent);
+  }
+};
+
+} // namespace
+
+TprogressReport& progressAlone() {
+  static TenvProgress env;
+  return env;
+}
+
 void Tos::reportPercent(double percent) {
-  TprogressSink* sink = progressSink();
-  if (supressPercent || !sink) return;
-  const double p = percent >= 0 ? std::min(percent, 100.0) : 0.0; // NaN fails >= 0
-  const int64_t prod = int64_t(maxPercent - minPercent) * roundEven(p);
-  fpercent = roundEven(minPercent + double(prod) / 100.0);
-  sink->percentAlone(fpercent);
+  progressAlone().percent(percent);
 }
 
 void Tos::setstatus(const std::string& value) {

@@ -104,16 +104,241 @@ TosGraphicsMaker setOsGraphics(TosGraphicsMaker make);
 // r_os_text.h, r_os_numbers.h, r_os_filetypes.h, r_os_blend.h, r_os_free.h),
 // each of which a source that needs only that topic reaches alone.
 class Tos : public TzqObject,
-            public TosScreen,
-            public TosFreeing,
-            public TosNumbers,
-            public TosText,
-            public TosFileTypes,
-            public TosBlend,
-            public TosFiles,
-            public TosCanvas {
+            private TosScreen,
+            private TosFreeing,
+            private TosNumbers,
+            private TosText,
+            private TosFileTypes,
+            private TosBlend,
+            private TosFiles,
+            private TosCanvas {
 public:
-  using TosNumbers::isEqual; // with the shell's isEqual of memory
+  // The topics' routines and fields that the environment offers under its
+  // own name; the rest of a topic (its helpers) is reached through the topic
+  // (osScreen(), osFiles(), osText() ...), as every caller reaches a topic.
+  using TosBlend::basecolour;
+  using TosBlend::BitmapToBox;
+  using TosBlend::CursorToBitmap;
+  using TosBlend::fadeByte;
+  using TosBlend::FadeColour;
+  using TosBlend::GraphicToBox;
+  using TosBlend::levelcolour;
+  using TosBlend::setPixel24;
+  using TosBlend::SmoothenColour;
+  using TosCanvas::anchor;
+  using TosCanvas::bitset;
+  using TosCanvas::boxHit;
+  using TosCanvas::CharOut;
+  using TosCanvas::dashDotPen;
+  using TosCanvas::dashpen;
+  using TosCanvas::dotBox;
+  using TosCanvas::dottedpen;
+  using TosCanvas::dottedpensparse;
+  using TosCanvas::drawCloseCross;
+  using TosCanvas::drawDownArrow;
+  using TosCanvas::drawHatch;
+  using TosCanvas::DrawMiniScaleBar;
+  using TosCanvas::drawPage;
+  using TosCanvas::drawRightArrow;
+  using TosCanvas::Ellipse;
+  using TosCanvas::GetOffset;
+  using TosCanvas::isUK;
+  using TosCanvas::NullFill;
+  using TosCanvas::onPartialDraw;
+  using TosCanvas::PaleFill;
+  using TosCanvas::partialDraw;
+  using TosCanvas::polygon;
+  using TosCanvas::polyline;
+  using TosCanvas::PtInRect;
+  using TosCanvas::setBit;
+  using TosCanvas::setTextHeight;
+  using TosCanvas::solidpen;
+  using TosCanvas::solidpenSquare;
+  using TosCanvas::textOut;
+  using TosCanvas::TextOutBracket;
+  using TosCanvas::textOutMultiline;
+  using TosCanvas::TextWidthBracket;
+  using TosCanvas::tick;
+  using TosFiles::addonDir;
+  using TosFiles::appDataDir;
+  using TosFiles::appendBackslash;
+  using TosFiles::AppendToTextFile;
+  using TosFiles::appname;
+  using TosFiles::autofilename;
+  using TosFiles::basedir;
+  using TosFiles::checkpath;
+  using TosFiles::checkPathReverse;
+  using TosFiles::clearDirectory;
+  using TosFiles::clearReadOnly;
+  using TosFiles::clearTempDir;
+  using TosFiles::CommonAppDir;
+  using TosFiles::commonDataDir;
+  using TosFiles::configdir;
+  using TosFiles::copyDirectory;
+  using TosFiles::copyfile;
+  using TosFiles::defaultDataDir;
+  using TosFiles::deletefile;
+  using TosFiles::detoken;
+  using TosFiles::DirectoryExists;
+  using TosFiles::documents;
+  using TosFiles::doSubDir;
+  using TosFiles::enToken;
+  using TosFiles::epsgDir;
+  using TosFiles::ExtractFileExt;
+  using TosFiles::ExtractFileName;
+  using TosFiles::ExtractFilePath;
+  using TosFiles::ExtractFilePrefix;
+  using TosFiles::f64;
+  using TosFiles::fapp;
+  using TosFiles::fappdir;
+  using TosFiles::fbasedir;
+  using TosFiles::fconfig;
+  using TosFiles::fileamend;
+  using TosFiles::FileClose;
+  using TosFiles::FileCountWithSubdirs;
+  using TosFiles::fileCreate;
+  using TosFiles::FileDateTime;
+  using TosFiles::fileEnd;
+  using TosFiles::FileExists;
+  using TosFiles::FileInUse;
+  using TosFiles::FileLastModified;
+  using TosFiles::FileList;
+  using TosFiles::FileListEx;
+  using TosFiles::FileListWithSubdirs;
+  using TosFiles::fileOpen;
+  using TosFiles::filePosition;
+  using TosFiles::FileRead;
+  using TosFiles::FileSeek;
+  using TosFiles::filesize;
+  using TosFiles::FileWrite;
+  using TosFiles::ftempdir;
+  using TosFiles::ftempfiledir;
+  using TosFiles::fwinID;
+  using TosFiles::GetDirectoryDate;
+  using TosFiles::getfilesize;
+  using TosFiles::getfilesizeStr;
+  using TosFiles::getTempDir;
+  using TosFiles::is64bit;
+  using TosFiles::IsDirectoryWriteable;
+  using TosFiles::MakeDirectory;
+  using TosFiles::parentdir;
+  using TosFiles::readOnlyFile;
+  using TosFiles::ReadTextFile;
+  using TosFiles::resourcedir;
+  using TosFiles::SetDateTime;
+  using TosFiles::ShortFileList;
+  using TosFiles::SubDirList;
+  using TosFiles::SubDirListShort;
+  using TosFiles::tempdir;
+  using TosFiles::tempfiledir;
+  using TosFiles::tempfilename;
+  using TosFiles::ValidFilename;
+  using TosFiles::windowsVersion;
+  using TosFiles::WriteTextFile;
+  using TosFileTypes::dataTypeFromStr;
+  using TosFileTypes::dataTypeStr;
+  using TosFileTypes::FileClass;
+  using TosFileTypes::fileclassName;
+  using TosFileTypes::fileDescription;
+  using TosFileTypes::genericType;
+  using TosFileTypes::getEXT;
+  using TosFileTypes::getFileType;
+  using TosFileTypes::getFileTypeEx;
+  using TosFreeing::unassign;
+  using TosFreeing::unassignTimer;
+  using TosNumbers::BoolAsStr;
+  using TosNumbers::CardinalToStr;
+  using TosNumbers::clearKey;
+  using TosNumbers::decimalseparator;
+  using TosNumbers::DoubleToStr;
+  using TosNumbers::DoubleToString;
+  using TosNumbers::DoubleToStringUK;
+  using TosNumbers::DoubleToStrUK;
+  using TosNumbers::fuzzyBoolAsStr;
+  using TosNumbers::getdecplaces;
+  using TosNumbers::IndexOfKey;
+  using TosNumbers::IndexOfValue;
+  using TosNumbers::isEqual;
+  using TosNumbers::IsNumeric;
+  using TosNumbers::numberSort;
+  using TosNumbers::ReadC;
+  using TosNumbers::ReadD;
+  using TosNumbers::ReadDUK;
+  using TosNumbers::ReadI;
+  using TosNumbers::readRGB;
+  using TosNumbers::ReadS;
+  using TosNumbers::StrAsBool;
+  using TosNumbers::StrAsFuzzyBool;
+  using TosNumbers::StrToCardinal;
+  using TosNumbers::StrToDouble;
+  using TosNumbers::StrToDoubleUK;
+  using TosNumbers::StrToInt;
+  using TosNumbers::strToRGB;
+  using TosNumbers::thousandseparator;
+  using TosNumbers::UKformatDecimals;
+  using TosNumbers::WriteDUK;
+  using TosNumbers::WriteI;
+  using TosNumbers::WriteS;
+  using TosScreen::ArialFontSize;
+  using TosScreen::defFontName;
+  using TosScreen::fauto;
+  using TosScreen::fcorrect;
+  using TosScreen::fdeffontname;
+  using TosScreen::ffdpi;
+  using TosScreen::fffontMagnification;
+  using TosScreen::ffontMagnification;
+  using TosScreen::ffontname;
+  using TosScreen::fontname;
+  using TosScreen::fontsize;
+  using TosScreen::fontTypeBaseline;
+  using TosScreen::fontTypeFactor;
+  using TosScreen::fontTypeTopFactor;
+  using TosScreen::fppmm;
+  using TosScreen::fRawPpmm;
+  using TosScreen::getdpi;
+  using TosScreen::getppmm;
+  using TosScreen::gp;
+  using TosScreen::gpd;
+  using TosScreen::growPixels;
+  using TosScreen::pixels;
+  using TosScreen::setcorrect;
+  using TosScreen::setdesignWidth;
+  using TosScreen::setfontname;
+  using TosScreen::setMagnify;
+  using TosScreen::shortenedFilename;
+  using TosScreen::shrinkPixels;
+  using TosScreen::userFontMagnification;
+  using TosScreen::UseWindowsfontScaling;
+  using TosText::addListID;
+  using TosText::AmendListID;
+  using TosText::Bartext;
+  using TosText::deBarText;
+  using TosText::decodeFromHTML;
+  using TosText::encodeToHTML;
+  using TosText::flingua;
+  using TosText::flinguafile;
+  using TosText::getLast;
+  using TosText::getnext;
+  using TosText::getnextdot;
+  using TosText::GetnextEx;
+  using TosText::hexFromMem;
+  using TosText::hexFromStr;
+  using TosText::hexToStr;
+  using TosText::IsWideString;
+  using TosText::linguaGroup;
+  using TosText::linguaTerm;
+  using TosText::ListID;
+  using TosText::ListIndexOfID;
+  using TosText::memFromHex;
+  using TosText::onLingua;
+  using TosText::setLanguage;
+  using TosText::StrEqual;
+  using TosText::strip;
+  using TosText::toolcode;
+  using TosText::toolname;
+  using TosText::Trim;
+  using TosText::UniqueName;
+  using TosText::wd;
   explicit Tos(double magnify = 1.0);
   ~Tos() override;
 
@@ -139,10 +364,11 @@ public:
   // The same for a control: os's own percentage becomes the mapped value and
   // reaches the sink; the control's onPercent is called with os.
   void doPercent(TZQcontrolCore* sender);
-  // The progress of a long operation that has no worker object of its own:
-  // percent (0..100; beyond is held to the ends, not a number counts as 0)
-  // is mapped into minPercent..maxPercent as doPercent maps a sender's,
-  // becomes the environment's own percentage and reaches the sink once.
+  // The progress of a long operation that has no worker object of its own
+  // (progressAlone().percent, r_progress.h): percent (0..100; beyond is held
+  // to the ends, not a number counts as 0) is mapped into
+  // minPercent..maxPercent as doPercent maps a sender's, becomes the
+  // environment's own percentage and reaches the sink once.
   void reportPercent(double percent);
   void setstatus(const std::string& value);
   const std::string& status() const { return fstatusStr; }
@@ -383,6 +609,17 @@ public:
   uint32_t drawCnt = 0;
 
 private:
+  // The topics of the environment, each reached alone.
+  friend TosScreen& osScreen();
+  friend TosFreeing& osFreeing();
+  friend TosNumbers& osNumbers();
+  friend TosText& osText();
+  friend TosFileTypes& osFileTypes();
+  friend TosBlend& osBlend();
+  friend TosFiles& osFiles();
+  friend TosCanvas& osCanvas();
+  template <class Topic> friend Tos& envOf(Topic& topic);
+  template <class Topic> friend const Tos& envOf(const Topic& topic);
   // The environment's progress has no event: it goes to the progress sink.
   using TzqObject::onPercent;
   std::string localeChar(bool decimal, const std::string& def) const;
@@ -401,6 +638,13 @@ template <class Topic> Tos& envOf(Topic& topic) {
 }
 template <class Topic> const Tos& envOf(const Topic& topic) {
   return static_cast<const Tos&>(topic);
+}
+
+// A topic of the environment, made first when it does not exist yet (as
+// createOs): madeOs(osText).StrEqual(a, b).
+template <class Topic> Topic& madeOs(Topic& (*topic)()) {
+  createOs();
+  return topic();
 }
 
 // The application name from the executable's path: its file name less a

@@ -934,7 +934,8 @@ TZQini& settings() {
     // The environment is made first when nothing has made it yet.
     Tos& o = createOs();
     const std::string prog = platform::programPath();
-    fsettings = std::make_unique<TZQini>(o.appDataDir() + o.ExtractFilePrefix(prog) + ".ini");
+    fsettings =
+        std::make_unique<TZQini>(osFiles().appDataDir() + o.ExtractFilePrefix(prog) + ".ini");
   }
   return *fsettings;
 }

@@ -466,10 +466,9 @@ void TosNumbers::numberSort(TStrings& list, bool alphaSort) const {
     }
   }
   if (alphaSort)
-    std::stable_sort(texts.begin(), texts.end(),
-                     [this](const std::string& a, const std::string& b) {
-                       return envOf(*this).CompareText(a, b) < 0;
-                     });
+    std::stable_sort(texts.begin(), texts.end(), [](const std::string& a, const std::string& b) {
+      return osText().CompareText(a, b) < 0;
+    });
   list.clear();
   for (double d : numbers) list.push_back(fractional ? DoubleToString(d, 12) : DoubleToStr(d, 0));
   list.insert(list.end(), texts.begin(), texts.end());

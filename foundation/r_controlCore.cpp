@@ -19,7 +19,7 @@ void Tos::doPercent(TZQcontrolCore* sender) {
   const int64_t prod = int64_t(maxPercent - minPercent) * sender->fpercent;
   const int32_t v = int32_t(std::nearbyint(minPercent + double(prod) / 100.0));
   setpercent(v);
-  sink->percentAlone(fpercent);
+  reportPercentAlone(fpercent);
   if (sender->onPercent) sender->onPercent(this);
 }
 

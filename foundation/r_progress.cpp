@@ -31,6 +31,17 @@ void reportPercentAlone(int32_t p) {
   if (TprogressSink* sink = progressSink()) sink->percentAlone(p);
 }
 
+bool TprogressReport::cancelled() {
+  return cancelRequestedNow();
+}
+
+TprogressOnFirst::~TprogressOnFirst() = default;
+
+void TprogressOnFirst::percent(double p) {
+  if (!fwork) fwork = std::make_unique<Tprogress>(fwhat);
+  fwork->percent(p);
+}
+
 Tprogress::Tprogress(const std::string& what) : fsink(progressSink()) {
   if (fsink) fshown = fsink->begin(what);
 }

@@ -8,7 +8,9 @@
 //
 // Main thread only.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace korvane {
 
@@ -43,6 +45,43 @@ public:
   virtual void percentAlone(int32_t) {}
 };
 
+// The one interface through which work reports how far it is and learns
+// whether to stop. An engine takes one (none: nothing is reported); a
+// Tprogress is one, progressAlone() is the environment's, and a caller may
+// give its own (a part of other work, a lazily shown window).
+class TprogressReport {
+public:
+  virtual ~TprogressReport() = default;
+  // How far the work is, 0 to 100.
+  virtual void percent(double p) = 0;
+  // Whether the work should stop: the latched cancel (cancelRequestedNow)
+  // unless the report says otherwise.
+  virtual bool cancelled();
+};
+
+// Progress outside a Tprogress: the environment's (os.minPercent ..
+// os.maxPercent, os.supressPercent; Tos::reportPercent forwards here),
+// reaching the sink's percentAlone once per report. Nothing without the
+// environment or a sink.
+TprogressReport& progressAlone();
+
+class Tprogress;
+
+// Work shown from its first report on: the Tprogress with `what` is opened at
+// the first percent and ends with this object.
+class TprogressOnFirst final : public TprogressReport {
+public:
+  explicit TprogressOnFirst(std::string what) : fwhat(std::move(what)) {}
+  ~TprogressOnFirst() override;
+  TprogressOnFirst(const TprogressOnFirst&) = delete;
+  TprogressOnFirst& operator=(const TprogressOnFirst&) = delete;
+  void percent(double p) override;
+
+private:
+  std::string fwhat;
+  std::unique_ptr<Tprogress> fwork;
+};
+
 // The application's sink; none goes back to showing nothing.
 void setProgressSink(TprogressSink* sink);
 TprogressSink* progressSink();
@@ -67,20 +106,20 @@ constexpr int64_t kCancelAskMs = 20;
 
 // Long work for the length of a scope: begun on construction, ended on every
 // way out.
-class Tprogress {
+class Tprogress final : public TprogressReport {
 public:
   explicit Tprogress(const std::string& what);
-  ~Tprogress();
+  ~Tprogress() override;
   Tprogress(const Tprogress&) = delete;
   Tprogress& operator=(const Tprogress&) = delete;
 
   // The text the user is shown for this work; empty when nothing shows.
   const std::string& shown() const { return fshown; }
   // How far the work is, 0 to 100.
-  void percent(double p);
+  void percent(double p) override;
   // True once the user has asked to stop (cancelRequestedNow). Cheap enough
   // for every item of a loop.
-  bool cancelled() { return cancelRequestedNow(); }
+  bool cancelled() override { return cancelRequestedNow(); }
 
 private:
   TprogressSink* fsink = nullptr;

@@ -163,7 +163,7 @@ void Ttriangles::clear() {
 
 void Ttriangles::percent(double value) {
   if (!onPercent || fretry) return;
-  onPercent(int32_t(std::nearbyint(value)));
+  onPercent->percent(int32_t(std::nearbyint(value)));
 }
 
 void Ttriangles::updateCircumcircle(int32_t i) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/r_progress.h"
 #include "foundation/r_types.h"
 #include "geometry/r_Geom_map.h"
 
@@ -104,8 +105,8 @@ public:
   bool userectangle = false;           // build inside sx1..sy2 instead of a frame triangle
   bool isgrid = false;                 // made by LoadGrid
   double sx1 = 0, sy1 = 0, sx2 = 0, sy2 = 0;
-  std::function<void(int32_t)> onPercent; // build progress, whole percent
-  Txyvalues fxy;                          // nodes
+  TprogressReport* onPercent = nullptr; // build progress, whole percent; none: not reported
+  Txyvalues fxy;                        // nodes
   double minx = 0, miny = 0, maxx = 0, maxy = 0;
   double u = 0; // fraction along the edge found by closestEdge
   std::vector<TriRec> tri;

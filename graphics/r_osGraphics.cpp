@@ -48,17 +48,17 @@ class TgraphicsServices final : public TosGraphics {
 public:
   void makeMonitors(Tos&) override { fmonitorsArmed = true; }
 
-  void makeServices(Tos& o) override {
+  void makeServices(Tos&) override {
     // program fonts: from the program folder, or its "resources" folder
     std::error_code ec;
-    const std::string src = std::filesystem::is_directory(o.fbasedir + "resources", ec)
-                                ? o.fbasedir + "resources/"
-                                : o.fbasedir;
+    const std::string src = std::filesystem::is_directory(osFiles().fbasedir + "resources", ec)
+                                ? osFiles().fbasedir + "resources/"
+                                : osFiles().fbasedir;
     for (const char* file : programFonts)
       if (isFile(src + file)) registerAppFont(src + file);
     // The font manager and the dialog font are made when first asked for.
     if (!fontman) fontman.arm();
-    o.deferDialogFont();
+    osScreen().deferDialogFont();
     // The screen information is made on first use (screenInfo).
     fscreenInfoArmed = true;
     fblend = std::make_unique<Tblend>();

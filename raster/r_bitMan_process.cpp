@@ -27,7 +27,7 @@ void bitmanStretch24(const TdibSection& src, TdibSection& dst); // r_bitMan.cpp
 
 rasterint::TrasterProgress::TrasterProgress() {
   resetCancel();
-  os.reportPercent(0);
+  progressAlone().percent(0);
   runWaitPump();
 }
 
@@ -37,7 +37,7 @@ void rasterint::TrasterProgress::percent(double percent) {
 
 void rasterint::TrasterProgress::setpercent(double percent) {
   flast = std::nearbyint(percent);
-  os.reportPercent(percent);
+  progressAlone().percent(percent);
   runWaitPump();
 }
 

@@ -493,7 +493,7 @@ void TimageDir::refresh(const std::string& dir, const std::string& ext, bool wit
   const Tprogress busy("loading tiles");
   for (size_t i = 0; i < list.size(); i++) {
     const std::string& name = list[i];
-    os.reportPercent(double(i) * 100 / double(list.size()));
+    progressAlone().percent(double(i) * 100 / double(list.size()));
     double tx1 = 0, ty1 = 0, tx2 = 0, ty2 = 0, mp = 0;
     man.getbounds(name, tx1, ty1, tx2, ty2, mp);
     fmp = mp;

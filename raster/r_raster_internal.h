@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/r_progress.h"
 #include "platform/core/byte_order.h"
 #include "platform/imaging/image_codec.h"
 
@@ -30,19 +31,20 @@ private:
 };
 
 // The progress of a long raster loop over the progress path: each change of
-// the whole percentage goes out as the environment's (Tos::reportPercent, the
+// the whole percentage goes out as the environment's (progressAlone, the
 // busy window's bar) and lets the desktop talk to the windows; the user's stop
 // is the progress path's cancel request (cancelRequestedNow). Made at the
 // loop's start, which forgets a stale request.
-class TrasterProgress {
+class TrasterProgress final : public TprogressReport {
 public:
   TrasterProgress();
   // Reports percent (0..100) when its whole value differs from the last.
-  void percent(double percent);
+  void percent(double percent) override;
   // Reports percent every call.
   void setpercent(double percent);
   // True once the user has asked to stop.
   bool aborted();
+  bool cancelled() override { return aborted(); }
   // Ends the display: percentage 0, no stop pending.
   void quit();
 

@@ -49,7 +49,7 @@ bool TtileMaker::makeFile(const std::string& dir, const std::string& filename, i
   ProcGuard g(*this);
   ftype = fType;
   const Tprogress busy("loading files");
-  os.reportPercent(0);
+  progressAlone().percent(0);
   TStrings files;
   osFiles().FileList(dir, osFileTypes().getEXT(fType), files);
   if (files.empty()) {
@@ -141,7 +141,7 @@ bool TtileMaker::addlayer(double mp) {
   const Tprogress busy("tiling " + name);
   for (int32_t row = 0; ok && row < rows; row++)
     for (int32_t col = 0; ok && col < cols; col++) {
-      os.reportPercent(double(row * cols + col) * 100 / (double(rows) * cols));
+      progressAlone().percent(double(row * cols + col) * 100 / (double(rows) * cols));
       const double x = ox + col * ground, y = oy + row * ground;
       bool any = false;
       bm->Dib().fill(0xFFFFFF);
@@ -227,7 +227,7 @@ bool TtileMaker::makeFile(const std::string& sourceFile, const std::string& targ
     const Tprogress busy("extracting tiles");
     for (int32_t row = 0; ok && row < rows; row++)
       for (int32_t col = 0; ok && col < cols; col++) {
-        os.reportPercent(double(row * cols + col) * 100 / (double(rows) * cols));
+        progressAlone().percent(double(row * cols + col) * 100 / (double(rows) * cols));
         tile.Dib().fill(0xFFFFFF);
         const TRect s{col * ts, row * ts, std::min((col + 1) * ts, w), std::min((row + 1) * ts, h)};
         if (s.isEmpty()) continue;

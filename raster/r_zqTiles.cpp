@@ -162,7 +162,7 @@ bool TzqTiles::add(const std::string& group, const std::vector<std::string>& fil
   double lx1 = 0, ly1 = 0, lx2 = 0, ly2 = 0;
   const Tprogress busy("processing");
   for (size_t n = 0; ok && n < files.size(); n++) {
-    os.reportPercent(double(n * 100 + 100) / double(files.size()));
+    progressAlone().percent(double(n * 100 + 100) / double(files.size()));
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0, fmp = 0;
     int32_t w = 0, h = 0;
     getCalibration(files[n], x1, y1, x2, y2, fmp, w, h);

@@ -59,9 +59,9 @@ void Texist::execute() {
 
 std::string Trecent::settingsFileName(const std::string& name) {
   Tos& o = createOs();
-  std::string dir = o.appDataDir();
+  std::string dir = osFiles().appDataDir();
   o.appendBackslash(dir);
-  const std::string n = o.appname();
+  const std::string n = osFiles().appname();
   if (o.DirectoryExists(dir + n)) return dir + n + "/" + name;
   return dir + n + "-" + name;
 }
@@ -79,7 +79,7 @@ Trecent::Trecent() {
   }();
   (void)freedAtExit;
   Tos& o = createOs();
-  fdocuments = o.documents;
+  fdocuments = osFiles().documents;
   if (!fdocuments.empty()) o.appendBackslash(fdocuments);
   ini = std::make_unique<TZQini>(settingsFileName("recent.ini"));
   getMappedDrives();
@@ -120,7 +120,7 @@ std::string Trecent::getrecent(const std::string& group) {
 }
 
 void Trecent::setRecent(const std::string& group, const std::string& folder) {
-  ini->writestring("groups", group, createOs().checkPathReverse(folder));
+  ini->writestring("groups", group, madeOs(osFiles).checkPathReverse(folder));
 }
 
 void Trecent::add(const std::string& group, const std::string& filename) {
@@ -203,9 +203,9 @@ const TStrings& Trecent::getGroupEx(const std::string& group, const std::set<int
 
 void Trecent::addfont(const std::string& name) {
   if (name.empty()) return;
-  Tos& o = createOs();
+  createOs();
   fonts.erase(std::remove_if(fonts.begin(), fonts.end(),
-                             [&](const std::string& f) { return o.StrEqual(f, name); }),
+                             [&](const std::string& f) { return osText().StrEqual(f, name); }),
               fonts.end());
   fonts.insert(fonts.begin(), name);
   if (int32_t(fonts.size()) > kMaxFonts) fonts.resize(size_t(kMaxFonts));
@@ -322,7 +322,7 @@ bool openHelpIni() {
   o.appendBackslash(dir);
   // The program's resources folder holds it; an older installation kept it
   // in the program folder itself.
-  for (const std::string& name : {o.resourcedir + "help.ini", dir + "help.ini"}) {
+  for (const std::string& name : {osFiles().resourcedir + "help.ini", dir + "help.ini"}) {
     struct stat st {};
     if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     helpIni = std::make_unique<TZQini>(name, true);

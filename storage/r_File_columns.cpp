@@ -86,23 +86,23 @@ int32_t typeOfWord(const std::string& w) {
 
 // A key's value in a list of key=value lines (keys ignore case); empty when none.
 std::string listValue(const TStrings& list, const std::string& key) {
-  Tos& o = createOs();
+  createOs();
   for (const auto& line : list)
-    if (o.StrEqual(keyOf(line), key)) return valueOf(line);
+    if (osText().StrEqual(keyOf(line), key)) return valueOf(line);
   return "";
 }
 
 void listErase(TStrings& list, const std::string& key) {
-  Tos& o = createOs();
+  createOs();
   list.erase(std::remove_if(list.begin(), list.end(),
-                            [&](const std::string& l) { return o.StrEqual(keyOf(l), key); }),
+                            [&](const std::string& l) { return osText().StrEqual(keyOf(l), key); }),
              list.end());
 }
 
 void listWrite(TStrings& list, const std::string& key, const std::string& value) {
-  Tos& o = createOs();
+  createOs();
   for (auto& line : list)
-    if (o.StrEqual(keyOf(line), key)) {
+    if (osText().StrEqual(keyOf(line), key)) {
       line = key + "=" + value;
       return;
     }
@@ -112,7 +112,7 @@ void listWrite(TStrings& list, const std::string& key, const std::string& value)
 // The first comma-separated item of a value.
 std::string firstItem(const std::string& v) {
   std::string rest = v;
-  return createOs().getnext(rest);
+  return madeOs(osText).getnext(rest);
 }
 
 } // namespace
@@ -143,14 +143,14 @@ std::string Trecent::defaultVisibility(const std::string& name) {
 
 void Trecent::tidyColumns() {
   TdateMan& dm = createDateMan();
-  Tos& o = createOs();
+  createOs();
   const double today = std::floor(dm.NowJD() - 0.5) + 0.5;
   TStrings names;
   dataIni->ReadSections(names);
   for (size_t i = names.size(); i-- > 0;) {
     const std::string& s = names[i];
     bool own = false;
-    for (const char* k : kOwnSections) own = own || o.StrEqual(s, k);
+    for (const char* k : kOwnSections) own = own || osText().StrEqual(s, k);
     if (own) continue;
     if (dataIni->valueCount(s) <= 1) {
       dataIni->EraseSection(s);

@@ -174,7 +174,7 @@ void Tdata::setg(TgobArray* g) {
 void Tdata::setname(const std::string& filename) {
   setproc("setname");
   ProcGuard guard(*this);
-  const int32_t kind = createOs().getFileType(filename);
+  const int32_t kind = madeOs(osFileTypes).getFileType(filename);
   // ".db" files come under either SQLite code
   if (kind == file_sqlite || kind == file_db) {
     if (!sqlLiteOpen(filename)) {
@@ -295,7 +295,7 @@ Tcolumn* Tdata::getcol(int32_t index) {
       if (b.code == index) {
         fcolumn->settype(b.type);
         fcolumn->name = b.name;
-        fcolumn->fdisplay = createOs().wd("data", b.name);
+        fcolumn->fdisplay = madeOs(osText).wd("data", b.name);
         fcolumn->tag = index;
         return fcolumn.get();
       }

@@ -18,7 +18,7 @@ namespace korvane {
 namespace {
 
 bool userMayWrite(const std::string& file) {
-  return !createOs().readOnlyFile(file) && ::access(file.c_str(), W_OK) == 0;
+  return !madeOs(osFiles).readOnlyFile(file) && ::access(file.c_str(), W_OK) == 0;
 }
 
 } // namespace
@@ -178,7 +178,7 @@ bool TdbfSource::updateOriginal(const std::string& target) {
 
 bool TdbfSource::saveAs(const std::string& target, const TiList& rows) {
   if (!fdbf || !fdbf->isOpen()) return d.seterr("no table"), false;
-  const int32_t kind = createOs().getFileType(target);
+  const int32_t kind = madeOs(osFileTypes).getFileType(target);
   if (kind == file_dbf) {
     TiList all = rows;
     if (all.empty())
@@ -192,7 +192,7 @@ bool TdbfSource::saveAs(const std::string& target, const TiList& rows) {
       return d.seterr("cannot write " + target + ": " + fdbf->err()), false;
     return true;
   }
-  return unsupported("saving a dBase table as " + createOs().ExtractFileExt(target));
+  return unsupported("saving a dBase table as " + madeOs(osFiles).ExtractFileExt(target));
 }
 
 } // namespace korvane

@@ -43,7 +43,7 @@ public:
     if (column == col_acres || column == col_hectares || column == col_z || column == col_length ||
         column == col_area) {
       Tgob* ob = object(row);
-      return ob ? createOs().DoubleToStrUK(gobFilterValue(*ob, column).number, 2) : "";
+      return ob ? madeOs(osNumbers).DoubleToStrUK(gobFilterValue(*ob, column).number, 2) : "";
     }
     if (whole && column >= 0 && row >= 0) {
       auto it = cols.find(column);

@@ -142,7 +142,7 @@ bool TgobSource::updateOriginal(const std::string& target) {
 }
 
 bool TgobSource::saveAs(const std::string& target, const TiList& rows) {
-  const int32_t kind = createOs().getFileType(target);
+  const int32_t kind = madeOs(osFileTypes).getFileType(target);
   TiList all = rows;
   if (all.empty())
     for (int32_t i = 0; i < d.fg->getcount(); ++i) all.push_back(i);
@@ -166,7 +166,7 @@ bool TgobSource::saveAs(const std::string& target, const TiList& rows) {
     }
     return true;
   }
-  return unsupported("saving a drawing as " + createOs().ExtractFileExt(target));
+  return unsupported("saving a drawing as " + madeOs(osFiles).ExtractFileExt(target));
 }
 
 } // namespace korvane

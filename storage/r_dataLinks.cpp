@@ -52,7 +52,7 @@ std::string liveFieldName(const std::string& line) {
   if (line.find('=') == std::string::npos) return "";
   Tos& o = createOs();
   const std::string key = o.Trim(keyOf(line));
-  if (key.size() < 6 || !o.StrEqual(key.substr(0, 6), "field:")) return "";
+  if (key.size() < 6 || !osText().StrEqual(key.substr(0, 6), "field:")) return "";
   const std::string name = o.Trim(key.substr(6));
   return name.empty() ? "field:" : name;
 }
@@ -66,7 +66,7 @@ void readLiveFieldOptions(TZQini& ini, TStrings& options) {
   for (const auto& line : sec->strings()) {
     const std::string name = liveFieldName(line);
     // a name given twice counts once, as a settings read finds its first line
-    const auto same = [&](const std::string& opt) { return o.StrEqual(keyOf(opt), name); };
+    const auto same = [&](const std::string& opt) { return osText().StrEqual(keyOf(opt), name); };
     if (name.empty() || name == "field:" || std::any_of(options.begin(), options.end(), same))
       continue;
     options.push_back(name + "=" + iniUnescapeValue(o.Trim(valueOf(line))));
@@ -110,7 +110,7 @@ void TdataLinkLite::forgetKeys() {
 }
 
 int32_t TdataLinkLite::rowOfKey(const std::string& key) {
-  Tos& o = createOs();
+  createOs();
   const size_t n = idList.size();
   if (n == 0) return -1;
   if (!fkeys || fkeys->indexed > n) fkeys = std::make_unique<KeyIndex>();
@@ -131,14 +131,14 @@ int32_t TdataLinkLite::rowOfKey(const std::string& key) {
         return enter ? row : -1;
       }
       const int32_t r = int32_t(uint32_t(s)) - 1;
-      if (uint32_t(s >> 32) == h && o.FoldCase(idList[size_t(r)]) == folded) return r;
+      if (uint32_t(s >> 32) == h && osText().FoldCase(idList[size_t(r)]) == folded) return r;
     }
   };
   for (; k.indexed < n; ++k.indexed) {
-    const std::string f = o.FoldCase(idList[k.indexed]);
+    const std::string f = osText().FoldCase(idList[k.indexed]);
     find(f, dataLinkKeyHash(f), true, int32_t(k.indexed));
   }
-  const std::string f = o.FoldCase(key);
+  const std::string f = osText().FoldCase(key);
   return find(f, dataLinkKeyHash(f), false, -1);
 }
 
@@ -345,7 +345,7 @@ std::string TdataLinkLite::saveToStr(TZQini* settings) const {
 }
 
 bool TdataLinkLite::isLive(const std::string& group, const TZQini& settings) const {
-  const std::string& docs = createOs().documents;
+  const std::string& docs = madeOs(osFiles).documents;
   return group == "live" && !docs.empty() && startsWith(settings.filename(), docs);
 }
 

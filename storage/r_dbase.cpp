@@ -293,7 +293,7 @@ std::string emptyCellText(int32_t type, int32_t decplaces) {
   case ftBoolean:
     return "N";
   case ftFloat:
-    return createOs().DoubleToStr(0.0, decplaces);
+    return madeOs(osNumbers).DoubleToStr(0.0, decplaces);
   default:
     return "";
   }
@@ -726,9 +726,9 @@ TStrings& Tdbf::getRow(int32_t row) {
 }
 
 int32_t Tdbf::findRowFromValue(int32_t col, const std::string& value) {
-  Tos& o = createOs();
+  createOs();
   for (int32_t r = 0; r < actualrows; ++r)
-    if (validRow(r) && o.StrEqual(getString(col, r), value)) return r;
+    if (validRow(r) && osText().StrEqual(getString(col, r), value)) return r;
   return -1;
 }
 

@@ -560,7 +560,7 @@ namespace {
 // Identifiers folded as Tos::CompareText folds them, so a key matches the
 // same identifiers a case-insensitive comparison would.
 std::string foldKey(const std::string& s) {
-  return createOs().FoldCase(s);
+  return madeOs(osText).FoldCase(s);
 }
 
 // The lines of a text file, trimmed, empty ones left out.

@@ -127,17 +127,17 @@ bool TreadDbf::validRow(int32_t row) {
 }
 
 int32_t TreadDbf::findRowFromValue(int32_t col, const std::string& value) {
-  Tos& o = createOs();
+  createOs();
   for (int32_t r = 0; r < actualrows; ++r)
-    if (validRow(r) && o.StrEqual(getString(col, r), value)) return r;
+    if (validRow(r) && osText().StrEqual(getString(col, r), value)) return r;
   return -1;
 }
 
 bool TreadDbf::findRowsFromValue(int32_t col, const std::string& value, TiList& list) {
   list.clear();
-  Tos& o = createOs();
+  createOs();
   for (int32_t r = 0; r < actualrows; ++r)
-    if (validRow(r) && o.StrEqual(getString(col, r), value)) list.push_back(r);
+    if (validRow(r) && osText().StrEqual(getString(col, r), value)) list.push_back(r);
   return !list.empty();
 }
 

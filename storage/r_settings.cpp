@@ -43,13 +43,13 @@ bool rowExists(TliteDB* d, const std::string& table, const std::string& group,
 
 } // namespace
 
-TsettingsDB::TsettingsDB() : TsettingsDB(createOs().appname()) {}
+TsettingsDB::TsettingsDB() : TsettingsDB(madeOs(osFiles).appname()) {}
 
 TsettingsDB::TsettingsDB(const std::string& programName)
     : st(std::make_unique<TStrings>()), ftable(kDefaultTable), db(std::make_unique<TliteDB>()) {
   setproc("TsettingsDB");
   ProcGuard g(*this);
-  db->setfile(createOs().configdir() + programName + ".db");
+  db->setfile(madeOs(osFiles).configdir() + programName + ".db");
   init(db.get());
 }
 
@@ -116,7 +116,7 @@ void TsettingsDB::writestring(TliteDB* d, const std::string& table, const std::s
 
 int32_t TsettingsDB::readInt(TliteDB* d, const std::string& group, const std::string& key,
                              int32_t def) {
-  return createOs().StrToInt(readString(d, group, key, std::to_string(def)));
+  return madeOs(osNumbers).StrToInt(readString(d, group, key, std::to_string(def)));
 }
 
 void TsettingsDB::writeInt(TliteDB* d, const std::string& group, const std::string& key,
@@ -132,16 +132,16 @@ double TsettingsDB::readDouble(TliteDB* d, const std::string& group, const std::
 
 void TsettingsDB::writeDouble(TliteDB* d, const std::string& group, const std::string& key,
                               double value, int32_t places) {
-  writestring(d, group, key, createOs().DoubleToStrUK(value, places));
+  writestring(d, group, key, madeOs(osNumbers).DoubleToStrUK(value, places));
 }
 
 bool TsettingsDB::readBool(TliteDB* d, const std::string& group, const std::string& key, bool def) {
-  return readString(d, group, key, createOs().BoolAsStr(def)) == "yes";
+  return readString(d, group, key, madeOs(osNumbers).BoolAsStr(def)) == "yes";
 }
 
 void TsettingsDB::writeBool(TliteDB* d, const std::string& group, const std::string& key,
                             bool value) {
-  writestring(d, group, key, createOs().BoolAsStr(value));
+  writestring(d, group, key, madeOs(osNumbers).BoolAsStr(value));
 }
 
 bool TsettingsDB::exists(TliteDB* d, const std::string& group, const std::string& key) {

@@ -113,16 +113,16 @@ double TlineDraw::effectSize(double v, double minimum) const {
 // Pens and colours
 
 Tpen TlineDraw::solidpen(int32_t colour, int32_t width) const {
-  return createOs().solidpen(colour, width);
+  return madeOs(osCanvas).solidpen(colour, width);
 }
 
 Tpen TlineDraw::solidpenSquare(int32_t colour, int32_t width) const {
-  return createOs().solidpenSquare(colour, width);
+  return madeOs(osCanvas).solidpenSquare(colour, width);
 }
 
 Tpen TlineDraw::dashDotPen(int32_t colour, int32_t width, int32_t dash, int32_t dot,
                            int32_t gap) const {
-  return createOs().dashDotPen(colour, width, dash, dot, gap);
+  return madeOs(osCanvas).dashDotPen(colour, width, dash, dot, gap);
 }
 
 Tpen TlineDraw::dashDotDotPen(int32_t colour, int32_t width, int32_t dash, int32_t dot,
@@ -137,7 +137,7 @@ Tpen TlineDraw::dashDotDotPen(int32_t colour, int32_t width, int32_t dash, int32
 int32_t TlineDraw::processColour(int32_t colour) const {
   if (ghost) return ms ? ms->ghostColour : 0xDCDCDC;
   if (intensity == 0 || intensity == 100) return colour;
-  return createOs().FadeColour(0xFFFFFF, colour, intensity);
+  return madeOs(osBlend).FadeColour(0xFFFFFF, colour, intensity);
 }
 
 Tcanvas* TlineDraw::canvasOf() const {
@@ -158,10 +158,10 @@ void TlineDraw::doLine(Tcanvas& canvas, const Tpoints& pts, int32_t width, int32
     pen = roundEnd ? solidpen(colour, width) : solidpenSquare(colour, width);
     break;
   case l_Dashed:
-    pen = createOs().dashpen(colour, width, px(line.dash), px(line.gap));
+    pen = madeOs(osCanvas).dashpen(colour, width, px(line.dash), px(line.gap));
     break;
   case l_dots:
-    pen = createOs().dashpen(colour, width, px(line.dot), px(line.gap));
+    pen = madeOs(osCanvas).dashpen(colour, width, px(line.dot), px(line.gap));
     break;
   case l_DotDash:
     pen = dashDotPen(colour, width, px(line.dash), px(line.dot), px(line.gap));

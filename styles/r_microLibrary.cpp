@@ -362,16 +362,16 @@ void TmicroLibrary::loadList(int32_t type, const std::string& filter, int32_t mi
 void TmicroLibrary::loadList(int32_t type, const std::string& filter, int32_t min, int32_t max,
                              bool withDefault, TstyleList& list) {
   list.clear();
-  Tos& o = createOs();
+  createOs();
   auto addDefaults = [&] {
     for (auto& s : a)
       if (s->obtype == type && s->isDefault()) list.push_back({s->name, s.get()});
   };
   if (withDefault && filter.empty() && min == 0 && max == 9999) addDefaults();
-  const std::string f = o.FoldCase(filter);
+  const std::string f = osText().FoldCase(filter);
   for (auto& s : a) {
     if (s->obtype != type || s->UserStyleNum < min || s->UserStyleNum > max) continue;
-    if (!f.empty() && o.FoldCase(s->name).find(f) == std::string::npos) continue;
+    if (!f.empty() && osText().FoldCase(s->name).find(f) == std::string::npos) continue;
     list.push_back({s->name, s.get()});
   }
   if (list.empty()) addDefaults();
@@ -393,9 +393,9 @@ void mlSortBy(TmicroLibrary& lib, int32_t type, bool byNumber) {
     pos.push_back(i);
     keyed.emplace_back(std::move(key), std::move(lib.a[i]));
   }
-  Tos& o = createOs();
-  std::stable_sort(keyed.begin(), keyed.end(), [&o](const auto& x, const auto& y) {
-    return o.CompareText(x.first, y.first) < 0;
+  createOs();
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) {
+    return osText().CompareText(x.first, y.first) < 0;
   });
   for (size_t k = 0; k < pos.size(); ++k) lib.a[pos[k]] = std::move(keyed[k].second);
 }

@@ -142,14 +142,14 @@ std::vector<std::string> mfCsvSplit(const std::string& line) {
     } else if (c == '"') {
       quoted = wasQuoted = true;
     } else if (c == ',') {
-      out.push_back(wasQuoted ? cur : createOs().Trim(cur));
+      out.push_back(wasQuoted ? cur : madeOs(osText).Trim(cur));
       cur.clear();
       wasQuoted = false;
     } else {
       cur += c;
     }
   }
-  out.push_back(wasQuoted ? cur : createOs().Trim(cur));
+  out.push_back(wasQuoted ? cur : madeOs(osText).Trim(cur));
   return out;
 }
 
@@ -170,7 +170,7 @@ std::vector<std::string> mfCsvRecords(const std::string& text) {
     cur += c;
   }
   if (!cur.empty()) out.push_back(cur);
-  while (!out.empty() && createOs().Trim(out.back()).empty()) out.pop_back();
+  while (!out.empty() && madeOs(osText).Trim(out.back()).empty()) out.pop_back();
   return out;
 }
 
@@ -192,7 +192,7 @@ int32_t mfValueOfText(int32_t code, const std::string& text, bool colourFallback
     if (!o.StrToInt(text, v)) v = colourFallback ? colourFromName(text) : 0;
     return v;
   case kind_boolean:
-    return o.StrEqual(text, "yes") ? 1 : 0;
+    return osText().StrEqual(text, "yes") ? 1 : 0;
   case kind_real: {
     double d = 0;
     // In hundredths; a value beyond the integer range reads as unreadable text.
@@ -412,8 +412,8 @@ bool TmicroLibrary::savetofile(const std::string& filename, const std::vector<in
     if (n.empty()) log("code not recognised " + std::to_string(c));
     cols.emplace_back(n, c);
   }
-  std::stable_sort(cols.begin(), cols.end(), [&o](const auto& x, const auto& y) {
-    return o.CompareText(x.first, y.first) < 0;
+  std::stable_sort(cols.begin(), cols.end(), [](const auto& x, const auto& y) {
+    return osText().CompareText(x.first, y.first) < 0;
   });
   std::string text = "name,type,number";
   for (const auto& c : cols) text += ",\"" + c.first + "\"";
@@ -782,7 +782,7 @@ bool TmicroLibrary::loadfrom4(const std::string& filename, TcustomSymbols* store
     const std::string line = o.Trim(raw);
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
-      inStyles = o.StrEqual(line, "[styles]");
+      inStyles = osText().StrEqual(line, "[styles]");
       continue;
     }
     if (!inStyles) continue;
@@ -857,7 +857,7 @@ bool TmicroLibrary::loadfrom4(const std::string& filename, TcustomSymbols* store
                                                                   : 0;
       s->codes.push_back(TPoint{18111, v});
     } else if (code == 1502) {
-      if (o.StrEqual(value, "no label")) s->codes.push_back(TPoint{1220, 1});
+      if (osText().StrEqual(value, "no label")) s->codes.push_back(TPoint{1220, 1});
     } else if (code == 20004) {
       if (value == "yes") s->codes.push_back(TPoint{20004, 1});
     } else if (code == 20012) {

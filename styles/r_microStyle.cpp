@@ -167,7 +167,7 @@ void TmicroArray::setValue(int32_t code, const std::string& text) {
       s->legName = text;
       break;
     case style_styleNum:
-      s->UserStyleNum = createOs().StrToInt(text);
+      s->UserStyleNum = madeOs(osNumbers).StrToInt(text);
       break;
     case style_legendlabel:
       s->legLabel = text;
@@ -201,7 +201,8 @@ void TmicroArray::setColourRange(int32_t code, int32_t start, int32_t finish) {
   const size_t n = a.size();
   for (size_t i = 0; i < n; ++i) {
     const int32_t v =
-        n == 1 ? start : createOs().FadeColour(start, finish, double(i) * 100.0 / double(n - 1));
+        n == 1 ? start
+               : madeOs(osBlend).FadeColour(start, finish, double(i) * 100.0 / double(n - 1));
     a[i]->setvalue(code, v);
   }
 }
@@ -220,7 +221,7 @@ void TmicroArray::setRange(int32_t code, const std::string& pattern) {
   const std::string run = pattern.substr(hash, end - hash);
   const std::string before = pattern.substr(0, hash), rest = pattern.substr(end);
   int32_t startNum = 0;
-  if (run.size() > 2 && !createOs().StrToInt(run.substr(2), startNum)) startNum = 0;
+  if (run.size() > 2 && !madeOs(osNumbers).StrToInt(run.substr(2), startNum)) startNum = 0;
   for (size_t i = 0; i < a.size(); ++i)
     a[i]->name = before + std::to_string(int64_t(startNum) + int64_t(i)) + rest;
 }
@@ -232,7 +233,7 @@ TmicroStyle::TmicroStyle(const std::string& filename) : fname(filename) {
   lineDraw->ms = this;
   pc = lineDraw->pc.get();
   pc->ms = this;
-  selcolour = createOs().FadeColour(0x00FFFF, 0x0000FF, 50);
+  selcolour = madeOs(osBlend).FadeColour(0x00FFFF, 0x0000FF, 50);
   microLibrary = std::make_unique<TmicroLibrary>(std::string(), this);
   if (!fname.empty()) loadFailed = !microLibrary->loadfromfile(fname);
   fsymbols = std::make_unique<TmicroSymbols>(symbolsIniPath());
@@ -242,8 +243,8 @@ TmicroStyle::TmicroStyle(const std::string& filename) : fname(filename) {
 TmicroStyle::~TmicroStyle() {
   // A library whose file could not be read holds only what clear left;
   // writing it back would replace the user's file with that.
-  if (!fname.empty() && !readOnly && !loadFailed && createOs().getFileType(fname) == file_styles &&
-      microLibrary)
+  if (!fname.empty() && !readOnly && !loadFailed &&
+      madeOs(osFileTypes).getFileType(fname) == file_styles && microLibrary)
     microLibrary->savetofile(fname);
 }
 
@@ -314,7 +315,7 @@ void TmicroStyle::setValues(TgobArray& objects, int32_t code, const std::string&
     switch (code) {
     case style_styleNum: {
       const int32_t off = styleNumberOffset(ob->fobtype);
-      if (off >= 0) ob->styleNumber = createOs().StrToInt(text) % 10000 + off;
+      if (off >= 0) ob->styleNumber = madeOs(osNumbers).StrToInt(text) % 10000 + off;
       break;
     }
     case style_category:

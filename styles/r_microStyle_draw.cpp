@@ -119,7 +119,7 @@ int32_t msDrawColour(const TmicroStyle& ms, int32_t colour) {
   if (ms.ghost) return ms.ghostColour;
   if (ms.forcedColour >= 0) return ms.forcedColour;
   if (ms.intensity == 0 || ms.intensity == 100) return colour;
-  return createOs().FadeColour(0xFFFFFF, colour, ms.intensity);
+  return madeOs(osBlend).FadeColour(0xFFFFFF, colour, ms.intensity);
 }
 
 int32_t msP1(TmicroStyle& ms, Tview& view, double v) {

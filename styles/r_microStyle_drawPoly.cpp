@@ -144,9 +144,9 @@ void msDrawPolygon(TmicroStyle& ms, Tview& view, Tgob& ob) {
     if (cv) {
       const std::optional<Tpen> old = cv->Pen.Handle;
       const int32_t w = msP1(ms, view, 0.2);
-      cv->Pen.Handle = ms.borderOption == 2
-                           ? createOs().solidpen(0, w)
-                           : createOs().dashpen(0, w, msP1(ms, view, 0.2), msP1(ms, view, 0.8));
+      cv->Pen.Handle = ms.borderOption == 2 ? madeOs(osCanvas).solidpen(0, w)
+                                            : madeOs(osCanvas).dashpen(0, w, msP1(ms, view, 0.2),
+                                                                       msP1(ms, view, 0.8));
       for (const Tpoints& ring : pc.lines) cv->Polyline(ring.data(), int32_t(ring.size()));
       cv->Pen.Handle = old;
     }

@@ -582,7 +582,7 @@ void TpolyClip::FillWithDots(TrawBitmap24& bm, const TFillData& fd) {
 }
 
 void TpolyClip::vertices(TrawBitmap24& bm) {
-  const int32_t A = createOs().gp(6);
+  const int32_t A = madeOs(osScreen).gp(6);
   auto square = [&](int32_t x, int32_t y, int32_t half, int32_t colour) {
     for (int32_t j = -half; j <= half; ++j)
       for (int32_t i = -half; i <= half; ++i) {

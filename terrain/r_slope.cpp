@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "foundation/r_base.h"
+#include "foundation/r_progress.h"
 #include "foundation/r_ini.h"
 #include "platform/core/pl_memory.h"
 #include "platform/core/pl_random.h"
@@ -567,12 +568,12 @@ bool Tslope::build(Tview& view, uint32_t holds) {
   if (!whole && onNeedRun && onNeedBandRun && runBands > 1 && hei >= 64) {
     const double affine[6] = {ox, oy, dcx, dcy, drx, dry};
     buildLeanBands(affine, std::min(runBands, hei / 32));
-    os.reportPercent(100);
+    progressAlone().percent(100);
     return true;
   }
   // Row by row, in the order the nodes are kept.
   for (int32_t r = 0; r < hei; ++r) {
-    os.reportPercent(double(r) * 100.0 / hei);
+    progressAlone().percent(double(r) * 100.0 / hei);
     const size_t base = size_t(r) * W;
     if (!whole) {
       if (!answers) {
@@ -685,7 +686,7 @@ bool Tslope::build(Tview& view, uint32_t holds) {
       fp.curve[at] = (z - (z1 + z2) / 2) / R;
     }
   }
-  os.reportPercent(100);
+  progressAlone().percent(100);
   return true;
 }
 
@@ -760,7 +761,7 @@ void Tslope::buildLeanBands(const double (&affine)[6], int32_t bands) {
            *pB = pa + W, *pC = pB + W;
     for (int32_t r = k.r0; r < k.r1; ++r) {
       // (the calling thread's band tells the progress of all)
-      if (b == 0) os.reportPercent(double(r - k.r0) * 100.0 / (k.r1 - k.r0));
+      if (b == 0) progressAlone().percent(double(r - k.r0) * 100.0 / (k.r1 - k.r0));
       const double rx = r * drx, ry = r * dry;
       slopeRowPlacesAll(wid, ox, oy, dcx, dcy, rx, ry, px, py);
       buildLeanRow(r, px, py, pz, ps, pb, pa, pB, pC, k.ok.data(), b);

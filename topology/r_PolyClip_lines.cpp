@@ -4,6 +4,7 @@
 
 #include "drawing/r_Data.h"
 #include "foundation/r_base.h"
+#include "foundation/r_progress.h"
 #include "geometry/r_Geom.h"
 #include "topology/r_PolyClip.h"
 #include "topology/r_linkBase.h"
@@ -15,7 +16,7 @@ namespace korvane {
 namespace {
 
 void showPercentLN(double startPc, double finishPc, double pc) {
-  if (startPc != finishPc && osExists()) os.reportPercent(pc);
+  if (startPc != finishPc) progressAlone().percent(pc);
 }
 
 // Moves xy[end] v further from xy[from], the nearest point before it that

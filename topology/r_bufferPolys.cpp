@@ -9,6 +9,7 @@
 
 #include "drawing/r_Data.h"
 #include "foundation/r_base.h"
+#include "foundation/r_progress.h"
 #include "geometry/r_Geom.h"
 #include "geometry/r_Geom_buffer.h"
 #include "topology/r_PolyClip.h"
@@ -25,7 +26,7 @@ namespace korvane {
 namespace {
 
 void busyBP(double pc) {
-  if (osExists()) os.reportPercent(pc);
+  progressAlone().percent(pc);
 }
 
 // The width of one object: its column value (0 when not a number) or the

@@ -679,7 +679,8 @@ void TlinksLite::buildFromLines(TpolyXyValues& lines, bool take) {
   };
   for (size_t i = 0; i < count; i++) {
     if (startPercent != finishPercent && osExists())
-      os.reportPercent(startPercent + (finishPercent - startPercent) * double(i) / double(count));
+      progressAlone().percent(startPercent +
+                              (finishPercent - startPercent) * double(i) / double(count));
     Txyvalues& xy = lines[i];
     if (xy.size() < 2) continue;
     TlinkLite* l = newLink(take ? std::move(xy) : Txyvalues(xy));

@@ -8,6 +8,7 @@
 
 #include "drawing/r_Data.h"
 #include "foundation/r_base.h"
+#include "foundation/r_progress.h"
 #include "geometry/r_Geom.h"
 #include "topology/r_VecTidy.h"
 #include "topology/r_nodesLinks.h"
@@ -61,7 +62,7 @@ std::string nextFieldPN(std::string& s, char sep) {
 }
 
 void busyPN(double pc) {
-  if (osExists()) os.reportPercent(pc);
+  progressAlone().percent(pc);
 }
 
 } // namespace

@@ -75,7 +75,7 @@ void TlinksLite::savePolys(TgobArray& g, int32_t level) {
   std::vector<std::string> names(levelNames.size());
   for (size_t i = 0; i < levelNames.size(); i++) {
     names[i] = levelName(int32_t(i), level);
-    const std::string f = o.FoldCase(names[i]);
+    const std::string f = osText().FoldCase(names[i]);
     if (std::find(folded.begin(), folded.end(), f) == folded.end()) {
       folded.push_back(f);
       groups.push_back(names[i]);

@@ -39,7 +39,7 @@ bool osPatternOf(uint32_t code, TosPattern& p) {
   switch (code) {
   case 15:
   case 16:
-    p = {grey, f_rocks, createOs().FadeColour(grey, 0, 30), 3.5, 6};
+    p = {grey, f_rocks, madeOs(osBlend).FadeColour(grey, 0, 30), 3.5, 6};
     return true;
   case 17:
     p = {osRgb(210, 250, 235), f_conifer, -1, 3.5, 6};
@@ -68,7 +68,7 @@ bool osPatternOf(uint32_t code, TosPattern& p) {
     p = {osRgb(230, 255, 240), f_orchard, -1, 2.7, 5};
     return true;
   case 28:
-    p = {grey, f_sand, createOs().FadeColour(grey, 0, 7), 1, 2};
+    p = {grey, f_sand, madeOs(osBlend).FadeColour(grey, 0, 7), 1, 2};
     return true;
   default:
     return false;
@@ -226,7 +226,7 @@ void TosDraw::masterArea(Tview& view, Tgob& ob) {
     if (!pc.Polygon(view, ob.xy, ob.x1, ob.y1, ob.x2, ob.y2)) return;
     pc.Fill(*bm, p.base);
     const int32_t colour =
-        p.colour >= 0 ? p.colour : createOs().FadeColour(p.base, osRgb(0, 128, 0), 30);
+        p.colour >= 0 ? p.colour : madeOs(osBlend).FadeColour(p.base, osRgb(0, 128, 0), 30);
     pc.FillWithSymbol(*bm, p.pattern, colour, mmPx(view, p.size), mmPx(view, p.spacing), 0, *ms);
     return;
   }

@@ -34,7 +34,7 @@ int32_t omColour(uint32_t c) {
   if (c == 15400 || c == 15401) return osRgb(140, 0, 0);
   if ((c >= 15600 && c <= 15603) || (c >= 15606 && c <= 15610)) return osRgb(160, 180, 255);
   if (c == 15604) return osRgb(220, 220, 255);
-  if (c == 15605) return createOs().FadeColour(osRgb(255, 255, 220), osRgb(0, 0, 255), 20);
+  if (c == 15605) return madeOs(osBlend).FadeColour(osRgb(255, 255, 220), osRgb(0, 0, 255), 20);
   if (c == 15720 || c == 15726 || c == 15729) return osRgb(255, 135, 138);
   if (c == 15723) return osRgb(55, 195, 91);
   if (c == 15740 || c == 15743) return osRgb(255, 192, 115);

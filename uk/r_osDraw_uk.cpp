@@ -108,7 +108,7 @@ void TosDraw::DrawForest(Tview& view, TreadShp2* shp) {
     if (bm && pc.Polygon(view, ob->xy, ob->x1, ob->y1, ob->x2, ob->y2)) {
       pc.Fill(*bm, f.fill);
       if (withForestrySymbols && f.pattern != 0) {
-        const int32_t colour = createOs().FadeColour(f.fill, osRgb(0, 128, 0), 40);
+        const int32_t colour = madeOs(osBlend).FadeColour(f.fill, osRgb(0, 128, 0), 40);
         if (f.pattern < 0)
           pc.FillWithHatch(*bm, hatch_left, colour, mmPx(view, f.size), mmPx(view, f.spacing));
         else

@@ -14,6 +14,7 @@
 #include "foundation/r_messages.h"
 #include "foundation/r_os_files.h"
 #include "foundation/r_os_filetypes.h"
+#include "foundation/r_progress.h"
 #include "foundation/r_zip.h"
 #include "formats/r_shp.h"
 #include "platform/core/pl_save.h"
@@ -173,12 +174,19 @@ bool ukConvertAsc(const std::string& ascFile, const std::string& targetDir, std:
 
 namespace {
 
+// Reports the percentage; false when the work is to stop.
+bool reportUK(TprogressReport* progress, int32_t percent) {
+  if (!progress) return true;
+  progress->percent(percent);
+  return !progress->cancelled();
+}
+
 // Converts `grids` into `targetDir`, counting into `r`; progress from
 // `from` to `to` percent. False when stopped.
 bool ukImportGrids(const std::vector<std::string>& grids, const std::string& targetDir,
-                   TukImportResult& r, const TukProgress& progress, double from, double to) {
+                   TukImportResult& r, TprogressReport* progress, double from, double to) {
   for (size_t i = 0; i < grids.size(); ++i) {
-    if (progress && !progress(int32_t(from + (to - from) * double(i) / double(grids.size())))) {
+    if (!reportUK(progress, int32_t(from + (to - from) * double(i) / double(grids.size())))) {
       r.stopped = true;
       return false;
     }
@@ -204,7 +212,7 @@ bool ukImportMakeDir(const std::string& dir, TukImportResult& r) {
 } // namespace
 
 TukImportResult ukImportAscFolder(const std::string& folder, const std::string& targetDir,
-                                  const TukProgress& progress) {
+                                  TprogressReport* progress) {
   TukImportResult r;
   const std::vector<std::string> grids = ukListFiles(folder, "asc", false);
   if (grids.empty()) {
@@ -218,7 +226,7 @@ TukImportResult ukImportAscFolder(const std::string& folder, const std::string& 
 }
 
 TukImportResult ukImportZippedAscFolder(const std::string& folder, const std::string& targetDir,
-                                        TukUnpackBudget budget, const TukProgress& progress) {
+                                        TukUnpackBudget budget, TprogressReport* progress) {
   TukImportResult r;
   const std::vector<std::string> zips = ukListFiles(folder, "zip", true);
   if (zips.empty()) {
@@ -235,7 +243,7 @@ TukImportResult ukImportZippedAscFolder(const std::string& folder, const std::st
   for (size_t n = 0; n < zips.size(); ++n) {
     const double from = 100.0 * double(n) / double(zips.size());
     const double to = 100.0 * double(n + 1) / double(zips.size());
-    if (progress && !progress(int32_t(from))) {
+    if (!reportUK(progress, int32_t(from))) {
       r.stopped = true;
       break;
     }
@@ -266,7 +274,7 @@ TukImportResult ukImportZippedAscFolder(const std::string& folder, const std::st
 }
 
 TukImportResult ukImportZipsInto(const std::string& folder, const std::string& targetDir,
-                                 TukUnpackBudget budget, const TukProgress& progress) {
+                                 TukUnpackBudget budget, TprogressReport* progress) {
   TukImportResult r;
   const std::vector<std::string> zips = ukListFiles(folder, "zip", true);
   if (zips.empty()) return r;
@@ -277,7 +285,7 @@ TukImportResult ukImportZipsInto(const std::string& folder, const std::string& t
   }
   if (!ukImportMakeDir(targetDir, r)) return r;
   for (size_t n = 0; n < zips.size(); ++n) {
-    if (progress && !progress(int32_t(100 * n / zips.size()))) {
+    if (!reportUK(progress, int32_t(100 * n / zips.size()))) {
       r.stopped = true;
       break;
     }

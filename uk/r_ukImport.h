@@ -66,8 +66,8 @@ struct TukImportResult {
   void finish(const std::string& heading);
 };
 
-// Progress: 0..100, and false to stop.
-using TukProgress = std::function<bool(int32_t percent)>;
+// Progress: 0..100; the work stops when the report says it is cancelled.
+class TprogressReport;
 
 // Reads `ascFile` as an ESRI ASCII grid and writes it as the terrain tile
 // `targetDir` + its name without extension + ".ter" (replaced only when the
@@ -78,7 +78,7 @@ bool ukConvertAsc(const std::string& ascFile, const std::string& targetDir, std:
 // The ".asc" files directly in `folder` into `targetDir` (made when
 // missing). No grid: message "no ASC files found" and nothing changes.
 TukImportResult ukImportAscFolder(const std::string& folder, const std::string& targetDir,
-                                  const TukProgress& progress = nullptr);
+                                  TprogressReport* progress = nullptr);
 
 // The ".zip" files in `folder` and its sub-folders: each is unpacked into a
 // private work folder and every ".asc" of it (and of the archives it holds)
@@ -86,15 +86,14 @@ TukImportResult ukImportAscFolder(const std::string& folder, const std::string& 
 // no grid: "no ASC files found"; a refused archive is named in the message.
 TukImportResult ukImportZippedAscFolder(const std::string& folder, const std::string& targetDir,
                                         TukUnpackBudget budget = {},
-                                        const TukProgress& progress = nullptr);
+                                        TprogressReport* progress = nullptr);
 
 // The ".zip" files in `folder` and its sub-folders unpacked into
 // `targetDir` (made when missing): each archive is unpacked whole into a
 // private work folder and its files moved into the target only when it
 // unpacked completely. No archive: converted 0 and no message.
 TukImportResult ukImportZipsInto(const std::string& folder, const std::string& targetDir,
-                                 TukUnpackBudget budget = {},
-                                 const TukProgress& progress = nullptr);
+                                 TukUnpackBudget budget = {}, TprogressReport* progress = nullptr);
 
 // The product a library of code 10, 11, 12 or 20 accepts, by name.
 std::string ukProductName(int32_t libraryCode);

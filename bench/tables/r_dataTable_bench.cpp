@@ -117,7 +117,7 @@ bool makeFixtures(const std::string& dir) {
 
 int viscolOf(TdataTable& t, const std::string& name) {
   for (int32_t i = 0; i < t.visibleColumns().count(); ++i)
-    if (os.StrEqual(t.visibleColumns().getitem(i)->name, name)) return i;
+    if (osText().StrEqual(t.visibleColumns().getitem(i)->name, name)) return i;
   return -1;
 }
 

@@ -126,12 +126,12 @@ TStrings tableStatisticsOf(const std::vector<double>& nums, int64_t notNumbers) 
 }
 
 TStrings tableUniqueValues(const TStrings& values) {
-  Tos& o = createOs();
+  createOs();
   std::unordered_set<std::string> seen;
   std::vector<std::pair<std::string, std::string>> keyed;
   for (const std::string& v : values) {
     if (v.empty()) continue;
-    if (!seen.insert(o.FoldCase(v)).second) continue;
+    if (!seen.insert(osText().FoldCase(v)).second) continue;
     keyed.emplace_back(localeSortKey(v), v);
   }
   std::stable_sort(keyed.begin(), keyed.end(),

@@ -168,6 +168,44 @@ TEST_F(OsFixture, reportPercentGoesTheOneWay) {
   EXPECT_EQ(sink.alone, (std::vector<int32_t>{50}));
 }
 
+// Work shown from its first report on opens its work at that report, not
+// before, and ends it once; the environment's report is os.reportPercent's.
+TEST_F(OsFixture, workShownFromItsFirstReport) {
+  struct Tcounting : TaloneSink {
+    int begun = 0, ended = 0;
+    std::vector<double> shown;
+    std::string begin(const std::string& what) override {
+      ++begun;
+      return what;
+    }
+    void percent(double p) override { shown.push_back(p); }
+    void end() override { ++ended; }
+  } sink;
+  setProgressSink(&sink);
+  {
+    TprogressOnFirst later("importing");
+    EXPECT_EQ(sink.begun, 0);
+    TprogressReport& report = later;
+    report.percent(10);
+    report.percent(250);
+    EXPECT_EQ(sink.begun, 1);
+    EXPECT_FALSE(report.cancelled());
+    requestCancel();
+    EXPECT_TRUE(report.cancelled());
+    resetCancel();
+  }
+  EXPECT_EQ(sink.ended, 1);
+  EXPECT_EQ(sink.shown, (std::vector<double>{10, 100}));
+  { TprogressOnFirst never("unused"); }
+  EXPECT_EQ(sink.begun, 1);
+  EXPECT_EQ(sink.ended, 1);
+  os.minPercent = 40;
+  os.maxPercent = 60;
+  progressAlone().percent(50);
+  EXPECT_EQ(sink.alone, (std::vector<int32_t>{50}));
+  EXPECT_EQ(os.percent(), 50);
+}
+
 // Without a sink the environment's progress reaches nothing and changes
 // nothing, and faults nothing; a worker's own handler still hears it.
 TEST_F(OsFixture, progressWithoutASink) {
@@ -216,14 +254,14 @@ TEST_F(OsFixture, unassign) {
 // topics share its state, and a topic's routine reports, logs and sends as
 // the environment object itself.
 TEST_F(OsFixture, topicsArePartsOfTheEnvironmentObject) {
-  EXPECT_EQ(&osScreen(), static_cast<TosScreen*>(&os));
-  EXPECT_EQ(&osText(), static_cast<TosText*>(&os));
-  EXPECT_EQ(&osNumbers(), static_cast<TosNumbers*>(&os));
-  EXPECT_EQ(&osFileTypes(), static_cast<TosFileTypes*>(&os));
-  EXPECT_EQ(&osBlend(), static_cast<TosBlend*>(&os));
-  EXPECT_EQ(&osFreeing(), static_cast<TosFreeing*>(&os));
-  EXPECT_EQ(&osFiles(), static_cast<TosFiles*>(&os));
-  EXPECT_EQ(&osCanvas(), static_cast<TosCanvas*>(&os));
+  EXPECT_EQ(&envOf(osScreen()), &os);
+  EXPECT_EQ(&envOf(osText()), &os);
+  EXPECT_EQ(&envOf(osNumbers()), &os);
+  EXPECT_EQ(&envOf(osFileTypes()), &os);
+  EXPECT_EQ(&envOf(osBlend()), &os);
+  EXPECT_EQ(&envOf(osFreeing()), &os);
+  EXPECT_EQ(&envOf(osFiles()), &os);
+  EXPECT_EQ(&envOf(osCanvas()), &os);
 
   os.setcorrect(2);
   EXPECT_EQ(osScreen().gp(40), os.gp(40));
@@ -264,18 +302,18 @@ TEST_F(OsFixture, foldersFromProgramPath) {
   } cases[] = {{"/opt/korvane/bin", "/opt/korvane/"}, {"/opt/", "/"}, {"/", "/"}};
   for (const Case& c : cases) {
     os.setBaseDir(c.base);
-    EXPECT_EQ(os.parentdir, c.parent) << c.base;
+    EXPECT_EQ(osFiles().parentdir, c.parent) << c.base;
     EXPECT_EQ(os.addonDir, std::string(c.parent) + "add-ons/");
   }
   const std::string dir = kvtest::freshDir("prog");
   std::filesystem::create_directories(dir + "resources");
   os.setBaseDir(dir);
-  EXPECT_EQ(os.resourcedir, dir + "resources/");
+  EXPECT_EQ(osFiles().resourcedir, dir + "resources/");
 }
 
 TEST_F(OsFixture, setconfigLoadsSettingsAndClearsOldLogCopy) {
   const std::string a = kvtest::freshDir("cfgA"), b = kvtest::freshDir("cfgB");
-  kvtest::writeFile(b + os.appname() + ".settings", "zeta=1\r\nalpha=2\r\n");
+  kvtest::writeFile(b + osFiles().appname() + ".settings", "zeta=1\r\nalpha=2\r\n");
   os.setconfig(a);
   kvtest::writeFile(a + "log.txt", "previous run");
   os.setconfig(a); // the same folder: nothing happens
@@ -328,12 +366,12 @@ TEST(AppState, environmentWritesTheStateInForce) {
 }
 
 TEST_F(OsFixture, constructionDefaults) {
-  EXPECT_EQ(os.appname(), appNameFromPath(platform::programPath()));
-  EXPECT_EQ(os.appDataDir(), platform::localAppDataFolder() + "Korvane/");
-  EXPECT_EQ(os.epsgDir, os.appDataDir() + "epsg/");
-  EXPECT_EQ(os.documents, platform::documentsFolder());
+  EXPECT_EQ(osFiles().appname(), appNameFromPath(platform::programPath()));
+  EXPECT_EQ(osFiles().appDataDir(), platform::localAppDataFolder() + "Korvane/");
+  EXPECT_EQ(osFiles().epsgDir, osFiles().appDataDir() + "epsg/");
+  EXPECT_EQ(osFiles().documents, platform::documentsFolder());
   EXPECT_LE(os.sessionID, 9999998u);
-  EXPECT_EQ(os.is64bit(), sizeof(void*) == 8);
+  EXPECT_EQ(osFiles().is64bit(), sizeof(void*) == 8);
   EXPECT_EQ(appState().dlgColour, 0xF9EEE6); // 0xEAC8AC taken 70 percent of the way to white
   EXPECT_TRUE(dateman);                      // made by the environment, kept for the whole run
   ASSERT_TRUE(units); // the environment makes the units object and frees it again
@@ -345,8 +383,8 @@ TEST_F(OsFixture, constructionDefaults) {
   EXPECT_EQ(os.refbm->width(), 1);
   EXPECT_TRUE(os.blend() && os.monitors() && os.screenInfo());
   os.initDirectories("Survey Run", true, true);
-  EXPECT_EQ(os.configdir(), os.documents + "Korvane/Survey Run/");
-  EXPECT_EQ(os.commonDataDir, os.documents + "Korvane/common data/");
+  EXPECT_EQ(os.configdir(), osFiles().documents + "Korvane/Survey Run/");
+  EXPECT_EQ(osFiles().commonDataDir, osFiles().documents + "Korvane/common data/");
   EXPECT_TRUE(os.DirectoryExists(os.configdir() + "log/archive/"));
 }
 

@@ -43,8 +43,8 @@ TEST_F(Blend, fadingRoundsHalvesToEvenAndLimits) {
   EXPECT_EQ(r, 0x60);
   EXPECT_EQ(g, 0x48);
   EXPECT_EQ(b, 0x30);
-  EXPECT_EQ(os.levelcolour(0), os.baseColourHigh);
-  EXPECT_EQ(os.levelcolour(50), os.basecolour);
+  EXPECT_EQ(os.levelcolour(0), osBlend().baseColourHigh);
+  EXPECT_EQ(os.levelcolour(50), osBlend().basecolour);
 }
 
 TEST_F(Blend, smoothenColourInterpolatesAndWraps) {

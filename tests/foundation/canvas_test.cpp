@@ -351,11 +351,11 @@ TEST_F(Canvas, textHeightFollowsTheFontFactor) {
 }
 
 TEST_F(Canvas, miniScaleBar) {
-  EXPECT_EQ(os.miniScaleText(2000, false), "2km");
-  EXPECT_EQ(os.miniScaleText(1500, false), "1500m");
-  EXPECT_EQ(os.miniScaleText(2.5, false), "2.5m");
-  EXPECT_EQ(os.miniScaleText(0.005, true), "0.005\u00B0");
-  EXPECT_EQ(os.miniScaleText(0.25, true), "0.25\u00B0");
+  EXPECT_EQ(osCanvas().miniScaleText(2000, false), "2km");
+  EXPECT_EQ(osCanvas().miniScaleText(1500, false), "1500m");
+  EXPECT_EQ(osCanvas().miniScaleText(2.5, false), "2.5m");
+  EXPECT_EQ(osCanvas().miniScaleText(0.005, true), "0.005\u00B0");
+  EXPECT_EQ(osCanvas().miniScaleText(0.25, true), "0.25\u00B0");
 
   TdibSection dib(200, 40, 24);
   Tcanvas c(&dib);
@@ -380,7 +380,7 @@ TEST_F(Canvas, partialDrawNoticesAtMostTwiceASecond) {
   Tbitmap* viewBm = nullptr; // a view's drawing bitmap
   int notices = 0;
   Tbitmap* got = nullptr;
-  os.onPartialDraw = [&](Tbitmap* bm) {
+  osCanvas().onPartialDraw = [&](Tbitmap* bm) {
     ++notices;
     got = bm;
   };
@@ -401,5 +401,5 @@ TEST_F(Canvas, partialDrawNoticesAtMostTwiceASecond) {
   os.drawCnt = r_log::tickCount();
   os.partialDraw(viewBm);
   EXPECT_EQ(notices, 2);
-  os.onPartialDraw = nullptr;
+  osCanvas().onPartialDraw = nullptr;
 }

@@ -21,7 +21,7 @@ namespace {
 struct Files : ::testing::Test {
   void SetUp() override {
     createOs();
-    os.UKformatDecimals = true;
+    osNumbers().UKformatDecimals = true;
     dir = kvtest::freshDir("files");
   }
   void TearDown() override { freeOs(); }
@@ -233,7 +233,8 @@ TEST_F(Files, temporaryNamesArePrivateAndUnpredictable) {
   const std::string t = os.getTempDir();
   ASSERT_FALSE(t.empty());
   EXPECT_EQ(t.rfind(platform::tempFolder(), 0), 0u);
-  EXPECT_EQ(t.substr(t.size() - 9 - os.appname().size()), "Korvane/" + os.appname() + "/");
+  EXPECT_EQ(t.substr(t.size() - 9 - osFiles().appname().size()),
+            "Korvane/" + osFiles().appname() + "/");
   // every folder of ours up from the temporary folder is this user's alone
   for (std::string d = t; d.size() > platform::tempFolder().size();
        d = os.ExtractFilePath(d.substr(0, d.size() - 1))) {
@@ -259,7 +260,7 @@ TEST_F(Files, temporaryFolderRefusesForeignLink) {
   fs::remove_all(mine);
   const std::string elsewhere = kvtest::freshDir("planted");
   fs::create_directory_symlink(elsewhere, mine);
-  os.ftempfiledir.clear();
+  osFiles().ftempfiledir.clear();
   EXPECT_EQ(os.getTempDir(), "");
   EXPECT_EQ(os.tempfilename("x"), "");
   fs::remove(mine);

@@ -115,7 +115,8 @@ TEST_F(FileTypesFixture, extensionsDescriptionsAndClasses) {
   }
 
   // Descriptions pass through the wording lookup.
-  os.flingua = std::make_unique<TStrings>(TStrings{"file types.Any file (*.*)=\"Alle Dateien\""});
+  osText().flingua =
+      std::make_unique<TStrings>(TStrings{"file types.Any file (*.*)=\"Alle Dateien\""});
   EXPECT_EQ(os.fileDescription(file_any), "Alle Dateien");
 }
 

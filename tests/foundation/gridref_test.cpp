@@ -13,9 +13,9 @@ namespace {
 struct GridFixture : ::testing::Test {
   void SetUp() override {
     createOs();
-    os.decimalseparator = ".";
-    os.thousandseparator = ",";
-    os.UKformatDecimals = false;
+    osNumbers().decimalseparator = ".";
+    osNumbers().thousandseparator = ",";
+    osNumbers().UKformatDecimals = false;
     u = std::make_unique<Tunits>();
   }
   void TearDown() override { freeOs(); }

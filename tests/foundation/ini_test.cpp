@@ -113,9 +113,9 @@ TEST_F(Ini, readOrCreate) {
 
 TEST_F(Ini, numbersAndColours) {
   // the user's separators (as under de_DE) never reach a settings file
-  os.decimalseparator = ",";
-  os.thousandseparator = ".";
-  os.UKformatDecimals = false;
+  osNumbers().decimalseparator = ",";
+  osNumbers().thousandseparator = ".";
+  osNumbers().UKformatDecimals = false;
   TZQini ini;
   ini.writeFloat("f", "big", 1234567.25);
   EXPECT_EQ(ini.readString("f", "big", ""), "1234567.25000000");

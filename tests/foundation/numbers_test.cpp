@@ -24,9 +24,9 @@ struct NumbersFixture : ::testing::Test {
   }
   void TearDown() override { freeOs(); }
   static void useSeparators(const char* decimal, const char* thousand) {
-    os.decimalseparator = decimal;
-    os.thousandseparator = thousand;
-    os.UKformatDecimals = false;
+    osNumbers().decimalseparator = decimal;
+    osNumbers().thousandseparator = thousand;
+    osNumbers().UKformatDecimals = false;
   }
 };
 
@@ -126,7 +126,7 @@ TEST_F(NumbersFixture, decplacesAndShortestText) {
   EXPECT_EQ(os.DoubleToString(2.0, 3), "2");
   EXPECT_EQ(os.DoubleToString(1.23456, 3), "1.235");
   EXPECT_EQ(os.DoubleToStringUK(-0.5, 4), "-0.5");
-  EXPECT_EQ(os.CardinalToStr(4294967295u), "4294967295");
+  EXPECT_EQ(osNumbers().CardinalToStr(4294967295u), "4294967295");
 }
 
 // The user's separators shape the locale forms only: the '.' forms that
@@ -155,14 +155,14 @@ TEST_F(NumbersFixture, userSeparators) {
     EXPECT_EQ(d, 7);
     EXPECT_EQ(os.StrToDoubleUK("1,234.5"), 0);
     TStrings settings;
-    os.WriteDUK(settings, "width", 2.25);
+    osNumbers().WriteDUK(settings, "width", 2.25);
     EXPECT_EQ(settings, TStrings{"width=2.250000"});
     EXPECT_DOUBLE_EQ(os.ReadDUK(settings, "width", 0), 2.25);
     EXPECT_DOUBLE_EQ(os.ReadDUK(settings, "missing", 0.5), 0.5);
   }
   // The UK switch makes the locale forms write and read '.'.
   useSeparators(",", ".");
-  os.UKformatDecimals = true;
+  osNumbers().UKformatDecimals = true;
   EXPECT_EQ(os.DoubleToStr(1234.5, 2), "1234.50");
   EXPECT_DOUBLE_EQ(os.StrToDouble("1,5"), 1.5);
 }
@@ -243,43 +243,43 @@ TEST_F(NumbersFixture, booleansAndColours) {
   for (const char* t : {" yes", "on", "", "2", "yes "}) EXPECT_FALSE(os.StrAsBool(t)) << t;
   EXPECT_EQ(os.BoolAsStr(true), "yes");
   EXPECT_EQ(os.BoolAsStr(false), "no");
-  EXPECT_EQ(os.StrAsFuzzyBool(""), 2);
-  EXPECT_EQ(os.StrAsFuzzyBool("Maybe"), 3);
-  EXPECT_EQ(os.StrAsFuzzyBool("F"), 0);
-  EXPECT_EQ(os.StrAsFuzzyBool("yes"), 1);
-  EXPECT_EQ(os.StrAsFuzzyBool("perhaps"), 2);
-  EXPECT_EQ(os.fuzzyBoolAsStr(3), "maybe");
-  EXPECT_EQ(os.fuzzyBoolAsStr(4), "");
+  EXPECT_EQ(osNumbers().StrAsFuzzyBool(""), 2);
+  EXPECT_EQ(osNumbers().StrAsFuzzyBool("Maybe"), 3);
+  EXPECT_EQ(osNumbers().StrAsFuzzyBool("F"), 0);
+  EXPECT_EQ(osNumbers().StrAsFuzzyBool("yes"), 1);
+  EXPECT_EQ(osNumbers().StrAsFuzzyBool("perhaps"), 2);
+  EXPECT_EQ(osNumbers().fuzzyBoolAsStr(3), "maybe");
+  EXPECT_EQ(osNumbers().fuzzyBoolAsStr(4), "");
 
-  EXPECT_EQ(os.strToRGB("10,20,30"), 10 | 20 << 8 | 30 << 16);
-  EXPECT_EQ(os.strToRGB("300,,x"), 300 & 0xFF);
-  EXPECT_EQ(os.strToRGB(""), 0);
+  EXPECT_EQ(osNumbers().strToRGB("10,20,30"), 10 | 20 << 8 | 30 << 16);
+  EXPECT_EQ(osNumbers().strToRGB("300,,x"), 300 & 0xFF);
+  EXPECT_EQ(osNumbers().strToRGB(""), 0);
   TStrings list{"fill=255,,", "line= 1 , 2 , 3 "};
   const int32_t def = 0 | 128 << 8 | 255 << 16;
-  EXPECT_EQ(os.readRGB(list, "fill", def), 255 | 128 << 8 | 255 << 16);
-  EXPECT_EQ(os.readRGB(list, "line", def), 1 | 2 << 8 | 3 << 16);
-  EXPECT_EQ(os.readRGB(list, "missing", def), 0);
+  EXPECT_EQ(osNumbers().readRGB(list, "fill", def), 255 | 128 << 8 | 255 << 16);
+  EXPECT_EQ(osNumbers().readRGB(list, "line", def), 1 | 2 << 8 | 3 << 16);
+  EXPECT_EQ(osNumbers().readRGB(list, "missing", def), 0);
 }
 
 TEST_F(NumbersFixture, keyValueLists) {
   TStrings list{"; comment", " colour = red ", "Colour=green", "size=", "count= 12", "plain"};
-  EXPECT_EQ(os.IndexOfKey(list, "Colour"), 1);
-  EXPECT_EQ(os.IndexOfKey(list, "nothing"), -1);
-  EXPECT_EQ(os.IndexOfValue(list, "GREEN"), 2);
+  EXPECT_EQ(osNumbers().IndexOfKey(list, "Colour"), 1);
+  EXPECT_EQ(osNumbers().IndexOfKey(list, "nothing"), -1);
+  EXPECT_EQ(osNumbers().IndexOfValue(list, "GREEN"), 2);
   EXPECT_EQ(os.ReadS(list, "Colour", "x"), "red");
   EXPECT_EQ(os.ReadS(list, "missing", " as is "), " as is ");
   EXPECT_EQ(os.ReadI(list, "size", 7), 0); // present but empty reads 0, not the default
   EXPECT_EQ(os.ReadI(list, "count", 7), 12);
   EXPECT_EQ(os.ReadI(list, "missing", 7), 7);
-  EXPECT_EQ(os.ReadC(list, "colour", 7), 7u); // bad text gives the default, never throws
-  EXPECT_EQ(os.ReadC(list, "count", 7), 12u);
+  EXPECT_EQ(osNumbers().ReadC(list, "colour", 7), 7u); // bad text gives the default, never throws
+  EXPECT_EQ(osNumbers().ReadC(list, "count", 7), 12u);
   EXPECT_DOUBLE_EQ(os.ReadD(list, "missing", 1.25), 1.25);
   EXPECT_DOUBLE_EQ(os.ReadD(list, "colour", 1.25), 0);
 
   os.WriteS(list, "COLOUR", "blue");
   EXPECT_EQ(list[1], "COLOUR=blue");
   EXPECT_EQ(list[2], "Colour=green");
-  os.WriteI(list, "new", -4);
+  osNumbers().WriteI(list, "new", -4);
   EXPECT_EQ(list.back(), "new=-4");
   os.WriteS(list, "eq", "a=b");
   EXPECT_EQ(os.ReadS(list, "eq", ""), "a=b");
@@ -337,14 +337,14 @@ namespace {
     std::fprintf(stderr, "%s: got \"%s\", want \"%s\"\n", name, got.c_str(), want.c_str());
     ok = false;
   };
-  check(os.decimalseparator, decimal);
-  check(os.thousandseparator, thousand);
+  check(osNumbers().decimalseparator, decimal);
+  check(osNumbers().thousandseparator, thousand);
   check(os.DoubleToStr(1234.5, 1), std::string("1234") + decimal + "5");
   check(os.DoubleToStr(os.StrToDouble(std::string("1") + thousand + "234" + decimal + "5"), 1, "."),
         "1234.5");
   // What goes into files does not follow the locale.
   TStrings settings;
-  os.WriteDUK(settings, "x", 0.5);
+  osNumbers().WriteDUK(settings, "x", 0.5);
   check(settings.at(0), "x=0.500000");
   std::fflush(stderr);
   std::_Exit(ok ? 0 : 1);

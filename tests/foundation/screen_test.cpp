@@ -22,8 +22,8 @@ struct Screen : ::testing::Test {
 
 TEST_F(Screen, ninetySixDpiDefaults) {
   EXPECT_EQ(os.getdpi(), 96);
-  EXPECT_DOUBLE_EQ(os.fRawPpmm, 96 / 25.4);
-  EXPECT_DOUBLE_EQ(os.fppmm, os.fRawPpmm);
+  EXPECT_DOUBLE_EQ(osScreen().fRawPpmm, 96 / 25.4);
+  EXPECT_DOUBLE_EQ(osScreen().fppmm, osScreen().fRawPpmm);
   EXPECT_EQ(os.gp(10), 10);
   EXPECT_EQ(os.gp(2.5), 2); // halves to even
   EXPECT_EQ(os.gp(3.5), 4);
@@ -39,19 +39,19 @@ TEST_F(Screen, correctionMagnificationAndAutomaticFactor) {
   EXPECT_EQ(os.shrinkPixels(20), 10);
   EXPECT_EQ(os.getdpi(), 192);
   os.setcorrect(1);
-  os.fauto = -1.5; // only the absolute value counts
+  osScreen().fauto = -1.5; // only the absolute value counts
   EXPECT_EQ(os.gp(10), 15);
-  os.fauto = 2;
+  osScreen().fauto = 2;
   EXPECT_EQ(os.ArialFontSize(8), 16);
   EXPECT_EQ(os.fontsize(1.0, 8), 8);
-  os.fauto = 0;
-  os.userFontMagnification = 0.01;
+  osScreen().fauto = 0;
+  osScreen().userFontMagnification = 0.01;
   EXPECT_EQ(os.fontsize(), 5); // never below 5
-  os.userFontMagnification = 1;
+  osScreen().userFontMagnification = 1;
   os.setdesignWidth(1);
-  EXPECT_DOUBLE_EQ(os.fauto, os.screenInfo()->width / 1920.0);
+  EXPECT_DOUBLE_EQ(osScreen().fauto, os.screenInfo()->width / 1920.0);
   os.setdesignWidth(0);
-  EXPECT_EQ(os.fauto, 0);
+  EXPECT_EQ(osScreen().fauto, 0);
 }
 
 // The dpi is read on first use: settings made before that are kept.
@@ -61,7 +61,7 @@ TEST_F(Screen, settingsMadeBeforeTheDpiIsReadStay) {
   EXPECT_DOUBLE_EQ(os.ffontMagnification(), 1.5);
   EXPECT_EQ(os.gp(10), 30);
   EXPECT_EQ(os.pixels(25.4), 192);
-  EXPECT_DOUBLE_EQ(os.fRawPpmm, 96 / 25.4); // the display's, whatever the correction
+  EXPECT_DOUBLE_EQ(osScreen().fRawPpmm, 96 / 25.4); // the display's, whatever the correction
 }
 
 TEST_F(Screen, monitorFactorJoinsMagnification) {
@@ -75,7 +75,7 @@ TEST_F(Screen, monitorFactorJoinsMagnification) {
 
 TEST_F(Screen, dialogFontFallsBackToInstalledFace) {
   ASSERT_TRUE(fontman);
-  EXPECT_EQ(os.defFontName(), fontman->SansSerif());
+  EXPECT_EQ(osScreen().defFontName(), fontman->SansSerif());
   os.setfontname("No Such Font Anywhere");
   EXPECT_TRUE(fontman->installed(os.fontname())) << os.fontname();
   if (fontman->installed("Open Sans")) {
@@ -83,7 +83,7 @@ TEST_F(Screen, dialogFontFallsBackToInstalledFace) {
     os.setfontname("open sans");
     EXPECT_EQ(os.fontname(), "open sans");
   }
-  os.fontTypeFactor = 1;
+  osScreen().fontTypeFactor = 1;
   const int32_t plain = os.fontsize(10.0);
   os.ffontname = "Lato";
   EXPECT_EQ(os.fontsize(10.0), int32_t(10 * 1.05));
@@ -160,12 +160,12 @@ TEST(ScreenNoGraphics, environmentWithoutGraphicsServices) {
   EXPECT_EQ(os.getdpi(), 96);
   EXPECT_DOUBLE_EQ(os.ffontMagnification(), 1);
   EXPECT_EQ(os.gp(10), 10);
-  EXPECT_EQ(os.defFontName(), "");
+  EXPECT_EQ(osScreen().defFontName(), "");
   os.setfontname("No Such Font Anywhere");
   EXPECT_EQ(os.fontname(), "No Such Font Anywhere");
-  EXPECT_EQ(os.fontTypeFactor, 1);
+  EXPECT_EQ(osScreen().fontTypeFactor, 1);
   os.setdesignWidth(1);
-  EXPECT_EQ(os.fauto, 0);
+  EXPECT_EQ(osScreen().fauto, 0);
   os.loadFont("none", "/no/such/font.ttf"); // ignored
   freeOs();
   EXPECT_EQ(setOsGraphics(installed), nullptr);
@@ -185,17 +185,17 @@ TEST(ScreenLazyFonts, fontManagerMadeOnFirstUse) {
   EXPECT_TRUE(fontman) << "no font manager to be made";
   const std::string dialog = os.fontname();
   EXPECT_TRUE(fontman.made());
-  EXPECT_EQ(os.defFontName(), fontman->SansSerif());
+  EXPECT_EQ(osScreen().defFontName(), fontman->SansSerif());
   os.setfontname("");
   EXPECT_EQ(os.fontname(), dialog);
-  const double factor = os.fontTypeFactor;
+  const double factor = osScreen().fontTypeFactor;
   EXPECT_GT(factor, 0);
   // A fresh environment whose first font call sets a name chooses the same.
   freeOs();
   createOs();
   os.setfontname("No Such Font Anywhere");
   EXPECT_EQ(os.fontname(), dialog);
-  EXPECT_EQ(os.fontTypeFactor, factor);
+  EXPECT_EQ(osScreen().fontTypeFactor, factor);
 }
 
 // A control tree rescaled before anything asked for the dialog font gets the

@@ -137,11 +137,11 @@ TEST_F(Shell, foldersAndShortcuts) {
 }
 
 TEST_F(Shell, soundsAbortAndMenuGap) {
-  os.resourcedir = freshDir("res");
-  writeFile(os.resourcedir + "sound_illegal.wav", "not a wave");
+  osFiles().resourcedir = freshDir("res");
+  writeFile(osFiles().resourcedir + "sound_illegal.wav", "not a wave");
   EXPECT_EQ(os.soundFile(sound_illegal), ""); // always the system beep
-  EXPECT_EQ(os.soundFile(sound_tada), os.resourcedir + "sound_tada.wav");
-  EXPECT_EQ(os.soundFile(77), os.resourcedir + "sound_beep.wav");
+  EXPECT_EQ(os.soundFile(sound_tada), osFiles().resourcedir + "sound_tada.wav");
+  EXPECT_EQ(os.soundFile(77), osFiles().resourcedir + "sound_beep.wav");
   os.nosounds = true;
   os.sound(sound_tada);
 
@@ -254,7 +254,7 @@ TEST_F(Shell, windowOperationsReachTheDesktop) {
   EXPECT_EQ(a.x, 103);
   EXPECT_EQ(a.y, 204);
   EXPECT_EQ(a.reshow, 7u);
-  EXPECT_EQ(d.factor, os.fffontMagnification);
+  EXPECT_EQ(d.factor, osScreen().fffontMagnification);
   EXPECT_EQ(d.fontName, os.fontname());
   // The engines' calls reach the same desktop.
   EXPECT_EQ(desktopMainWindowHandle(), 77u);

@@ -20,40 +20,40 @@ struct TextFixture : ::testing::Test {
 TEST_F(TextFixture, wordingLookup) {
   EXPECT_EQ(os.wd("layers", "Open"), "Open"); // no word list, no handler
 
-  os.flingua = std::make_unique<TStrings>();
+  osText().flingua = std::make_unique<TStrings>();
   EXPECT_EQ(os.wd("layers", "Open"), "Open");
-  EXPECT_EQ(os.flingua->back(), "layers.Open=\"Open\"");
+  EXPECT_EQ(osText().flingua->back(), "layers.Open=\"Open\"");
   EXPECT_EQ(os.wd("Say \"hi\""), "Say \"hi\"");
-  EXPECT_EQ(os.flingua->back(), "Say ~hi~=\"Say ~hi~\"");
+  EXPECT_EQ(osText().flingua->back(), "Say ~hi~=\"Say ~hi~\"");
 
-  *os.flingua = {"layers.open=\"Ouvrir\"", "units.ft=pieds", "q.x=\"a ~b~\""};
+  *osText().flingua = {"layers.open=\"Ouvrir\"", "units.ft=pieds", "q.x=\"a ~b~\""};
   EXPECT_EQ(os.wd("layers", "Open"), "Ouvrir"); // key compared without regard to case
   EXPECT_EQ(os.wd("units", "ft"), "pieds");
   EXPECT_EQ(os.wd("q", "x"), "a \"b\"");
-  EXPECT_EQ(os.flingua->size(), 3u);
+  EXPECT_EQ(osText().flingua->size(), 3u);
 
   // A handler replaces the word list and sees the marked term.
   std::string seenGroup, seenTerm;
-  os.onLingua = [&](TzqObject*) {
-    seenGroup = os.linguaGroup;
-    seenTerm = os.linguaTerm;
-    os.linguaTerm = "<" + os.linguaTerm + ">";
+  osText().onLingua = [&](TzqObject*) {
+    seenGroup = osText().linguaGroup;
+    seenTerm = osText().linguaTerm;
+    osText().linguaTerm = "<" + osText().linguaTerm + ">";
   };
   EXPECT_EQ(os.wd("g", "a\"b"), "<a\"b>");
   EXPECT_EQ(seenGroup, "g");
   EXPECT_EQ(seenTerm, "a~b");
-  os.onLingua = nullptr;
+  osText().onLingua = nullptr;
 
   const std::string file = kvtest::freshDir("lingua") + "fr.ZQlingua";
   ASSERT_TRUE(
       kvtest::writeFile(file, "\xEF\xBB\xBFmenu.File=\"Fichier\"\r\nmenu.Edit=\"Edition\"\n"));
-  os.setLanguage(file);
-  EXPECT_EQ(os.flinguafile, file);
+  osText().setLanguage(file);
+  EXPECT_EQ(osText().flinguafile, file);
   EXPECT_EQ(os.wd("menu", "edit"), "Edition");
   EXPECT_EQ(os.wd("menu", "File"), "Fichier");
-  os.setLanguage(file + ".missing");
-  ASSERT_TRUE(os.flingua);
-  EXPECT_TRUE(os.flingua->empty());
+  osText().setLanguage(file + ".missing");
+  ASSERT_TRUE(osText().flingua);
+  EXPECT_TRUE(osText().flingua->empty());
 }
 
 TEST_F(TextFixture, trimStripAndCase) {
@@ -63,8 +63,8 @@ TEST_F(TextFixture, trimStripAndCase) {
   set.set('a');
   set.set(0xE9); // é
   EXPECT_EQ(os.strip("abcé€a", set), "bc€");
-  EXPECT_FALSE(os.IsWideString("café"));
-  EXPECT_TRUE(os.IsWideString("€"));
+  EXPECT_FALSE(osText().IsWideString("café"));
+  EXPECT_TRUE(osText().IsWideString("€"));
 }
 
 // Comparison without regard to case over all of Unicode, by the root
@@ -106,12 +106,12 @@ TEST_F(TextFixture, caseInsensitiveComparison) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    EXPECT_EQ(os.CompareText(c.a, c.b), c.order);
-    EXPECT_EQ(os.CompareText(c.b, c.a), -c.order);
-    EXPECT_EQ(os.StrEqual(c.a, c.b), c.order == 0);
-    EXPECT_EQ(os.FoldCase(c.a) == os.FoldCase(c.b), c.order == 0);
+    EXPECT_EQ(osText().CompareText(c.a, c.b), c.order);
+    EXPECT_EQ(osText().CompareText(c.b, c.a), -c.order);
+    EXPECT_EQ(osText().StrEqual(c.a, c.b), c.order == 0);
+    EXPECT_EQ(osText().FoldCase(c.a) == osText().FoldCase(c.b), c.order == 0);
   }
-  EXPECT_EQ(os.FoldCase("Straße ŴYR ΟΔΟΣ"), "strasse ŵyr οδοσ");
+  EXPECT_EQ(osText().FoldCase("Straße ŴYR ΟΔΟΣ"), "strasse ŵyr οδοσ");
   // The word list and unique names use the same comparison.
   EXPECT_EQ(os.UniqueName(TStrings{"ŵyr"}, "ŴYR"), "ŴYR (1)");
 }
@@ -128,10 +128,10 @@ TEST_F(TextFixture, caseComparisonOfRandomBytes) {
     std::string a, b;
     for (size_t n = len(rng); n > 0; --n) a += pieces[pick(rng)];
     for (size_t n = len(rng); n > 0; --n) b += pieces[pick(rng)];
-    const int32_t ab = os.CompareText(a, b);
-    ASSERT_EQ(os.CompareText(a, a), 0);
-    ASSERT_EQ(os.CompareText(b, a), -ab);
-    ASSERT_EQ(ab == 0, os.FoldCase(a) == os.FoldCase(b));
+    const int32_t ab = osText().CompareText(a, b);
+    ASSERT_EQ(osText().CompareText(a, a), 0);
+    ASSERT_EQ(osText().CompareText(b, a), -ab);
+    ASSERT_EQ(ab == 0, osText().FoldCase(a) == osText().FoldCase(b));
   }
 }
 
@@ -163,14 +163,14 @@ TEST_F(TextFixture, fieldSplitter) {
     EXPECT_EQ(got, c.fields);
   }
   std::string s = "a.b.c";
-  EXPECT_EQ(os.getLast(s, '.'), "c");
+  EXPECT_EQ(osText().getLast(s, '.'), "c");
   EXPECT_EQ(s, "a.b");
   s = "abc";
-  EXPECT_EQ(os.getLast(s, '.'), "abc");
+  EXPECT_EQ(osText().getLast(s, '.'), "abc");
   EXPECT_EQ(s, "");
   s = "1,2";
   EXPECT_EQ(os.getnext(s), "1");
-  EXPECT_EQ(os.getnextdot(s), "2");
+  EXPECT_EQ(osText().getnextdot(s), "2");
 }
 
 TEST_F(TextFixture, uniqueNames) {
@@ -208,8 +208,8 @@ TEST_F(TextFixture, listIdentifiers) {
 }
 
 TEST_F(TextFixture, htmlReferences) {
-  EXPECT_EQ(os.encodeToHTML("a<é€"), "a<é&#8364;");
-  EXPECT_EQ(os.encodeToHTML("😀"), "&#128512;");
+  EXPECT_EQ(osText().encodeToHTML("a<é€"), "a<é&#8364;");
+  EXPECT_EQ(osText().encodeToHTML("😀"), "&#128512;");
   struct Case {
     const char* in;
     const char* out;
@@ -237,9 +237,9 @@ TEST_F(TextFixture, barAndHexTexts) {
   EXPECT_EQ(os.Bartext(""), "");
   EXPECT_EQ(os.deBarText("a|b"), "a\r\nb");
 
-  EXPECT_EQ(os.hexFromStr("A\né€"), "410AE920AC");
-  EXPECT_EQ(os.hexToStr("410AE9"), "A\né");
-  EXPECT_EQ(os.hexToStr("41zz4"), std::string("A\0", 2));
+  EXPECT_EQ(osText().hexFromStr("A\né€"), "410AE920AC");
+  EXPECT_EQ(osText().hexToStr("410AE9"), "A\né");
+  EXPECT_EQ(osText().hexToStr("41zz4"), std::string("A\0", 2));
   std::vector<uint8_t> mem;
   os.memFromHex(mem, "0aFF");
   EXPECT_EQ(mem, (std::vector<uint8_t>{0, 255}));
@@ -280,7 +280,7 @@ TEST_F(TextFixture, randomTextsNeverBreakTheReaders) {
     os.StrToInt(s, i);
     os.StrToCardinal(s, c);
     os.decodeFromHTML(s);
-    os.hexToStr(s);
+    osText().hexToStr(s);
     os.Bartext(s);
     std::vector<uint8_t> mem;
     os.memFromHex(mem, s, static_cast<int32_t>(k % 5));

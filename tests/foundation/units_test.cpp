@@ -15,9 +15,9 @@ namespace {
 struct UnitsFixture : ::testing::Test {
   void SetUp() override {
     createOs();
-    os.decimalseparator = ".";
-    os.thousandseparator = ",";
-    os.UKformatDecimals = false;
+    osNumbers().decimalseparator = ".";
+    osNumbers().thousandseparator = ",";
+    osNumbers().UKformatDecimals = false;
     u = std::make_unique<Tunits>();
   }
   void TearDown() override { freeOs(); }
@@ -72,15 +72,15 @@ TEST_F(UnitsFixture, lengthTexts) {
 
 // The user's separators reach the value texts; the definition text stays the same.
 TEST_F(UnitsFixture, germanSeparators) {
-  os.decimalseparator = ",";
-  os.thousandseparator = ".";
+  osNumbers().decimalseparator = ",";
+  osNumbers().thousandseparator = ".";
   EXPECT_EQ(u->LengthStr(1234.5678, true), "1.234,568 m");
   EXPECT_EQ(u->commaize("1234567,5"), "1.234.567,5");
   EXPECT_DOUBLE_EQ(u->LinearValue("1.234,5"), 1234.5);
   EXPECT_EQ(u->scalestr(25000), "1: 25.000");
   u->AreaUnits = u_imperial_acre;
   EXPECT_EQ(u->getdef(), "area=acres\r\n");
-  os.UKformatDecimals = true;
+  osNumbers().UKformatDecimals = true;
   EXPECT_EQ(u->LengthStr(1234.5678, true), "1,234.568 m");
 }
 

@@ -361,16 +361,22 @@ TEST(Tin, CoversTheConvexHull) {
 TEST(Tin, DelaunayAgainstGeos) {
   const Txyvalues pts = randomPoints(5000, 2026);
   Ttriangles n;
-  int progressCalls = 0, lastPercent = -1;
-  bool ascending = true;
-  n.onPercent = [&](int32_t p) {
-    progressCalls++;
-    ascending = ascending && p >= lastPercent;
-    lastPercent = p;
-  };
+  struct Tseen final : TprogressReport {
+    int calls = 0;
+    double last = -1;
+    bool ascending = true, whole = true;
+    void percent(double p) override {
+      calls++;
+      ascending = ascending && p >= last;
+      whole = whole && p == std::floor(p);
+      last = p;
+    }
+  } seen;
+  n.onPercent = &seen;
   n.setXY(pts);
-  EXPECT_GT(progressCalls, 50);
-  EXPECT_TRUE(ascending);
+  EXPECT_GT(seen.calls, 50);
+  EXPECT_TRUE(seen.ascending);
+  EXPECT_TRUE(seen.whole);
   expectStandardOrder(n);
   const std::set<Tri> ours = triangleSet(n);
   ASSERT_EQ(ours.size(), n.tri.size());

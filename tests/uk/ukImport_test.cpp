@@ -16,6 +16,7 @@
 #include "drawing/r_Dra.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_os_files.h"
+#include "foundation/r_progress.h"
 #include "terrain/r_3d.h"
 #include "tests/common/kvtest.h"
 #include "tests/uk/gml_fixture.h"
@@ -189,6 +190,37 @@ TEST(UkImport, ArchivesOfArchivesConvertEveryGridAndLeaveNoWorkFolder) {
   EXPECT_EQ(ukImportAscFolder(none, other).message, "no ASC files found");
   EXPECT_EQ(importListing(other), listed);
   EXPECT_EQ(importWorkFolders(), before);
+}
+
+// The import reports before each grid and stops at the report that is
+// cancelled: the grids before it are converted, none after.
+TEST(UkImport, AGridImportStopsWhereItsReportIsCancelled) {
+  ImportHome home;
+  const std::string src = home.dir + "grids/", target = home.dir + "ter/";
+  fs::create_directories(src);
+  for (const char* name : {"NT00", "NT01", "NT02"})
+    kvtest::writeFile(src + name + ".asc", "ncols 2\nnrows 2\nxllcorner 300000\n"
+                                           "yllcorner 600000\ncellsize 50\n"
+                                           "NODATA_value -9999\n1 2\n3 4\n");
+  struct TstopAt final : TprogressReport {
+    size_t at = 0;
+    std::vector<double> seen;
+    void percent(double p) override { seen.push_back(p); }
+    bool cancelled() override { return seen.size() >= at; }
+  };
+  for (size_t at : {size_t(1), size_t(2), size_t(4)}) {
+    SCOPED_TRACE(at);
+    fs::remove_all(target);
+    TstopAt stop;
+    stop.at = at;
+    const TukImportResult r = ukImportAscFolder(src, target, &stop);
+    const int32_t converted = int32_t(std::min<size_t>(at - 1, 3));
+    EXPECT_EQ(r.converted, converted);
+    EXPECT_EQ(r.stopped, at <= 3);
+    const std::vector<double> all{0, 33, 66};
+    EXPECT_EQ(stop.seen,
+              std::vector<double>(all.begin(), all.begin() + long(std::min<size_t>(at, 3))));
+  }
 }
 
 // Hostile archives, alone or inside an archive, are refused by name; a good

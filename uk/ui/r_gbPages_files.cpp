@@ -413,13 +413,9 @@ bool TGBextraPage::importExtra(const std::string& folder) {
   {
     // shown from the first report on
     const std::string caption = osText().wd("gb", "Importing files");
-    std::optional<Tprogress> busy;
+    TprogressOnFirst busy(caption);
     resetCancel();
-    r = ukImportZipsInto(folder, target, {}, [&](int32_t p) {
-      if (!busy) busy.emplace(caption);
-      busy->percent(p);
-      return !busy->cancelled();
-    });
+    r = ukImportZipsInto(folder, target, {}, &busy);
   }
   log("uk library import " + std::to_string(fformat) + ": " + std::to_string(r.converted) +
       " archives unpacked");

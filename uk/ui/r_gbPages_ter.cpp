@@ -4,7 +4,6 @@
 // Resize, Paint).
 #include <cmath>
 #include <cstdio>
-#include <optional>
 
 #include "formats/r_shp.h"
 #include "foundation/r_base.h"
@@ -43,14 +42,6 @@ const char* const kWoodText =
 
 std::string terCoord(double v) {
   return fixedText(v, 2);
-}
-
-// One report of an import's work: the work is shown from its first report
-// on, and ends with `work`'s scope. False once the user pressed Escape.
-bool reportGB(std::optional<Tprogress>& work, const std::string& caption, int32_t percent) {
-  if (!work) work.emplace(caption);
-  work->percent(percent);
-  return !work->cancelled();
 }
 
 } // namespace
@@ -139,10 +130,9 @@ bool TGBterpage::importASC(const std::string& folder) {
   TukImportResult r;
   {
     const std::string caption = osText().wd("gb", "Importing ASC files");
-    std::optional<Tprogress> busy;
+    TprogressOnFirst busy(caption);
     resetCancel(); // an Escape pressed before the import does not stop it
-    r = ukImportAscFolder(folder, UKdataDir(dataset),
-                          [&](int32_t p) { return reportGB(busy, caption, p); });
+    r = ukImportAscFolder(folder, UKdataDir(dataset), &busy);
   }
   if (r.converted > 0) {
     resetCancel();
@@ -164,10 +154,9 @@ bool TGBterpage::importZippedASC(const std::string& folder) {
   TukImportResult r;
   {
     const std::string caption = osText().wd("gb", "Importing zipped ASC files");
-    std::optional<Tprogress> busy;
+    TprogressOnFirst busy(caption);
     resetCancel(); // an Escape pressed before the import does not stop it
-    r = ukImportZippedAscFolder(folder, UKdataDir(dataset), {},
-                                [&](int32_t p) { return reportGB(busy, caption, p); });
+    r = ukImportZippedAscFolder(folder, UKdataDir(dataset), {}, &busy);
   }
   if (r.converted > 0) {
     resetCancel();

@@ -16,6 +16,7 @@
 #include "foundation/r_object.h"
 #include "foundation/r_os_filetypes.h"
 #include "foundation/r_os_screen.h"
+#include "foundation/r_progress.h"
 #include "graphics/r_bitmapRaw.h"
 #include "graphics/r_view.h"
 #include "platform/gdi/canvas.h"
@@ -142,7 +143,7 @@ std::string TspotHeights::skippedText() const {
 
 bool readSpotHeights(const std::string& text, bool withHeader, const std::string& xField,
                      const std::string& yField, const std::string& zField, TspotHeights& out,
-                     const TterProgress& progress) {
+                     TprogressReport* progress) {
   out = TspotHeights{};
   std::string_view all(text);
   size_t pos = 0;
@@ -207,7 +208,7 @@ bool readSpotHeights(const std::string& text, bool withHeader, const std::string
     out.points.push_back({x, y, z});
     if (progress) {
       const int32_t p = int32_t(pos * 100.0 / double(all.size() + 1));
-      if (p != lastPercent) progress(lastPercent = p);
+      if (p != lastPercent) progress->percent(lastPercent = p);
     }
   }
   if (out.points.size() < 3) {
@@ -222,7 +223,7 @@ bool readSpotHeights(const std::string& text, bool withHeader, const std::string
 
 bool readSpotHeightsFile(const std::string& file, const std::string& xField,
                          const std::string& yField, const std::string& zField, TspotHeights& out,
-                         const TterProgress& progress) {
+                         TprogressReport* progress) {
   out = TspotHeights{};
   const int32_t type = osFileTypes().getFileType(file);
   if (type != file_csv && type != file_loc && type != file_xyz) {
@@ -294,7 +295,7 @@ bool terSnapGrid(double x1, double y1, double x2, double y2, double cellsize, Tt
 }
 
 bool terTriToTer(Ttri& tri, const std::string& target, double x1, double y1, double x2, double y2,
-                 double cellsize, std::string& why, const TterProgress& progress) {
+                 double cellsize, std::string& why, TprogressReport* progress) {
   TterGridBox g;
   if (!terSnapGrid(x1, y1, x2, y2, cellsize, g, why)) return false;
   if (tri.count() == 0) {
@@ -317,7 +318,7 @@ bool terTriToTer(Ttri& tri, const std::string& target, double x1, double y1, dou
       hint = t;
       w.setZ(int32_t(c), int32_t(r), tri.height(t, x, y));
     }
-    if (progress) progress(int32_t((r + 1) * 100 / g.rows));
+    if (progress) progress->percent(int32_t((r + 1) * 100 / g.rows));
   }
   if (!w.finish()) {
     why = w.err().empty() ? "cannot write " + target : w.err();
@@ -413,7 +414,7 @@ bool terExtractBox(const TterExtractSource& s, double x1, double y1, double x2, 
 }
 
 bool terMakeExtract(TterExtractSource& s, const std::string& target, double x1, double y1,
-                    double x2, double y2, std::string& why, const TterProgress& progress,
+                    double x2, double y2, std::string& why, TprogressReport* progress,
                     TterSet* prepare) {
   TterGridBox g;
   if (!terExtractBox(s, x1, y1, x2, y2, g, why)) return false;
@@ -431,7 +432,7 @@ bool terMakeExtract(TterExtractSource& s, const std::string& target, double x1, 
     return false;
   }
   for (int64_t r = 0; r < g.rows; ++r) {
-    if (progress) progress(int32_t(r * 100 / g.rows));
+    if (progress) progress->percent(int32_t(r * 100 / g.rows));
     for (int64_t c = 0; c < g.cols; ++c) {
       const double z = s.node(c + c1, r + r1);
       if (z != -999 && std::isfinite(z)) w.setZ(int32_t(c), int32_t(r), z);
@@ -666,7 +667,7 @@ bool terSaveBitmap(Tbm24& bm, const std::string& target, double x1, double y1, d
 
 bool terSrtmExtract(const std::string& folder, const std::string& target, int32_t projType,
                     int32_t epsgCode, double x1, double y1, double x2, double y2, std::string& why,
-                    const TterProgress& progress) {
+                    TprogressReport* progress) {
   if (!(x2 > x1) || !(y2 > y1) || !std::isfinite(x2 - x1) || !std::isfinite(y2 - y1)) {
     why = "the extract's box is empty or inverted";
     return false;
@@ -688,7 +689,7 @@ bool terSrtmExtract(const std::string& folder, const std::string& target, int32_
     why = "the extract's box is too large";
     return false;
   }
-  if (progress) s.onPercent = [&s, &progress](TzqObject*) { progress(s.percent()); };
+  if (progress) s.onPercent = [&s, progress](TzqObject*) { progress->percent(s.percent()); };
   const bool complete = s.makeTile(target, x1, y1, x2, y2, cell);
   if (!s.tileWritten) {
     why = s.err().empty() ? "cannot write " + target : s.err();

@@ -22,6 +22,7 @@ class TTerRead;
 class TterSet;
 class Tslope;
 class Ttri;
+class TprogressReport;
 class Tbm24;
 class Tbitmap;
 
@@ -30,9 +31,6 @@ constexpr int64_t terMaxSide = 100000;           // columns or rows of a terrain
 constexpr int64_t terMaxNodes = 200000000;       // nodes of one terrain file made
 constexpr int32_t terMaxBitmapSide = 20000;      // pixels a side of a shaded bitmap
 constexpr int64_t terMaxBitmapBytes = 400 << 20; // pixel memory of a shaded bitmap
-
-// Progress in percent, 0..100.
-using TterProgress = std::function<void(int32_t percent)>;
 
 // ESRI ASCII grid to terrain file: the grid's columns, rows, left, bottom and
 // step; cells holding the grid's no-data value stay -999.
@@ -58,11 +56,11 @@ struct TspotHeights {
 // x, y or z is missing or not a finite number are skipped and counted.
 bool readSpotHeights(const std::string& text, bool withHeader, const std::string& xField,
                      const std::string& yField, const std::string& zField, TspotHeights& out,
-                     const TterProgress& progress = {});
+                     TprogressReport* progress = nullptr);
 // The same from a file by its type (file_csv, file_loc, file_xyz).
 bool readSpotHeightsFile(const std::string& file, const std::string& xField,
                          const std::string& yField, const std::string& zField, TspotHeights& out,
-                         const TterProgress& progress = {});
+                         TprogressReport* progress = nullptr);
 // The header names of a spot-height CSV file, in order.
 std::vector<std::string> spotHeaderNames(const std::string& file);
 // The list position of a name, ignoring letter case; 0 when absent.
@@ -81,7 +79,7 @@ bool terSnapGrid(double x1, double y1, double x2, double y2, double cellsize, Tt
 // Samples the triangulation at the grid's nodes into a terrain file: the
 // height of the triangle holding a node, -999 outside every real triangle.
 bool terTriToTer(Ttri& tri, const std::string& target, double x1, double y1, double x2, double y2,
-                 double cellsize, std::string& why, const TterProgress& progress = {});
+                 double cellsize, std::string& why, TprogressReport* progress = nullptr);
 
 // The source of an extract: its cell, its node extent and its node heights.
 struct TterExtractSource {
@@ -98,7 +96,7 @@ TterExtractSource terSetSource(TterSet& set);
 bool terExtractBox(const TterExtractSource& s, double x1, double y1, double x2, double y2,
                    TterGridBox& g, std::string& why);
 bool terMakeExtract(TterExtractSource& s, const std::string& target, double x1, double y1,
-                    double x2, double y2, std::string& why, const TterProgress& progress = {},
+                    double x2, double y2, std::string& why, TprogressReport* progress = nullptr,
                     TterSet* prepare = nullptr);
 
 // Contours every `spacing` metres into `g` (its contents replaced): of a
@@ -132,7 +130,7 @@ bool terSaveBitmap(Tbm24& bm, const std::string& target, double x1, double y1, d
 // The SRTM extract's box: tiles of the folder into the system's grid.
 bool terSrtmExtract(const std::string& folder, const std::string& target, int32_t projType,
                     int32_t epsgCode, double x1, double y1, double x2, double y2, std::string& why,
-                    const TterProgress& progress = {});
+                    TprogressReport* progress = nullptr);
 
 // The EPSG code a coordinate system of the projection list brings: its own
 // for the built-in ones, none (0) for "undefined XY", `epsg` for "EPSG".

@@ -62,6 +62,12 @@ std::string fileTitleTP(const std::string& file) {
   return osFiles().ExtractFilePrefix(file);
 }
 
+// The busy window's bar alone, without a caption of the work's own.
+class TwaitPercent final : public TprogressReport {
+public:
+  void percent(double p) override { wait(p); }
+};
+
 } // namespace
 
 TterPanel::TterPanel(Tcontrol* owner, TsidePage* page) : Tsidemenu(owner), sidePage(page) {
@@ -561,8 +567,9 @@ void TterPanel::doEvent(void* sender) {
       const int32_t code = optPanel->po ? optPanel->po->epsgCode : 27700;
       if (sidePage && sidePage->popOut()) sidePage->popOut()->Hide();
       std::string why;
-      const bool ok = terSrtmExtract(optPanel->source(), target, type, code, x1, y1, x2, y2, why,
-                                     [](int32_t p) { wait(double(p)); });
+      TwaitPercent shown;
+      const bool ok =
+          terSrtmExtract(optPanel->source(), target, type, code, x1, y1, x2, y2, why, &shown);
       waitHide();
       if (!ok) {
         message(why);
@@ -871,8 +878,7 @@ bool TterPanel::importPoints(const std::string& file, const std::string& xField,
   bool ok = false;
   {
     Tprogress busy(osText().wd("general", "importing"));
-    ok = readSpotHeightsFile(file, xField, yField, zField, s,
-                             [&busy](int32_t p) { busy.percent(p); });
+    ok = readSpotHeightsFile(file, xField, yField, zField, s, &busy);
   }
   if (!ok) {
     message(file + ": " + s.why);
@@ -899,8 +905,7 @@ bool TterPanel::TriToTer(const std::string& target, double x1, double y1, double
   bool ok = false;
   {
     Tprogress busy(osText().wd("general", "importing"));
-    ok = terTriToTer(*tri, target, x1, y1, x2, y2, cellsize, why,
-                     [&busy](int32_t p) { busy.percent(p); });
+    ok = terTriToTer(*tri, target, x1, y1, x2, y2, cellsize, why, &busy);
   }
   if (!ok) {
     message(why);
@@ -921,9 +926,7 @@ bool TterPanel::makeextract(const std::string& target) {
   bool ok = false;
   {
     Tprogress busy(osText().wd("utility", "making extract"));
-    ok = terMakeExtract(
-        s, target, e->x1(), e->y1(), e->x2(), e->y2(), why, [&busy](int32_t p) { busy.percent(p); },
-        set);
+    ok = terMakeExtract(s, target, e->x1(), e->y1(), e->x2(), e->y2(), why, &busy, set);
   }
   if (!ok) {
     message(why);

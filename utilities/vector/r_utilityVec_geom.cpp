@@ -549,7 +549,7 @@ void TutilityVec::circles(TgobArray& g) {
     Tgob* ob = g.getItem(i);
     if (!ob || ob->fobtype != o_point || ob->xy.empty() || ob->xy[0].empty()) continue;
     // A radius column reads alike in every locale.
-    const double r = field.empty() ? dr : createOs().StrToDoubleUK(ob->getdata(field));
+    const double r = field.empty() ? dr : madeOs(osNumbers).StrToDoubleUK(ob->getdata(field));
     if (!(r > 0) || !std::isfinite(r)) continue;
     const xyrec c = ob->xy[0][0];
     Txyvalues ring(91);

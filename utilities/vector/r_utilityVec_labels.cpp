@@ -114,7 +114,7 @@ TgobArray& TutilityVec::labelTarget(TgobArray& g, int32_t code) {
 
 double TutilityVec::valueOf(Tgob& ob, double fixed, double scale) {
   if (iValue == vec_fixedValue) return fixed * scale;
-  return createOs().StrToDoubleUK(ob.getcol(iValue));
+  return madeOs(osNumbers).StrToDoubleUK(ob.getcol(iValue));
 }
 
 void TutilityVec::doLabels(TgobArray& g, int32_t code) {
