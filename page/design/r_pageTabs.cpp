@@ -366,8 +366,14 @@ void TtemplatePanel::typeIntoBox(Tpageitem* box, const std::string& text) {
       // The first key goes to the box's text before its page shows: showing
       // the tab runs the keys queued behind this one, which reach the canvas
       // again and must land after it.
-      if (textPage) textPage->flush();
-      box->textData->text += text;
+      if (textPage && textPage->box == box) {
+        // Its page is made and holds the box: the key goes to the memo's end.
+        if (Tmemo* inner = textPage->memo->memo) inner->SetSelStart(inner->Length());
+        textPage->memo->insertAtCaret(text);
+      } else {
+        if (textPage) textPage->flush();
+        box->textData->text += text;
+      }
       tabs->setSel(textT);
       if (!textPage || textPage->box != box) return;
       // The memo takes the keyboard once the page has shown (the switch

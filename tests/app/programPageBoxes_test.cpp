@@ -78,6 +78,12 @@ waitfor "grep -q 'page typed into text' \"\$log\""
 key Left Left Left Left
 typetext 'Y'
 waitfor "grep -q 'text typed Notes YLane' \"\$log\""
+step again from the Panel tab, the text page made
+opentab Panel
+click $X $Y
+waitfor "grep 'page tabs' \"\$log\" | tail -1 | grep -q Text@"
+typetext '!?'
+waitfor "grep -q 'text typed Notes YLane!?' \"\$log\""
 shot "$D/plaintyped.png"
 step add the template as a box
 n=$(grep -c 'page box placed' "$log")
@@ -161,6 +167,6 @@ print("plain", text["text"], rects["text"][:2])
   const kvtest::ToolResult box =
       kvtest::runTool({"python3", "-c", check, work + "saved.geo", dir + "rtfplace.txt"});
   EXPECT_EQ(box.out, "legend inside meets none\nrtf inside meets none\ntemplate inside meets none\n"
-                     "typed True\nrich text box kept\nplain Notes YLane (20.0, 150.0)\n")
+                     "typed True\nrich text box kept\nplain Notes YLane!? (20.0, 150.0)\n")
       << box.err << kvtest::readFile(work + "saved.geo");
 }
