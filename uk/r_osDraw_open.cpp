@@ -171,7 +171,9 @@ void TosDraw::DrawOpenMap2(Tview& view, TvecDir& vd, TvecDir* extraVd) {
     return at >= 0 ? omClassifiedRoad(ob.getcol(at)) : 0;
   };
   bool met[100] = {};
-  bool byClassification[100] = {}; // a class met through a classification
+  // The codes the lines of each class met carry: the class's own, and those
+  // of lines that took it from their classification.
+  std::set<uint32_t> codesOf[100];
   auto line = [&](Tview& v, Tgob& ob) {
     if (!v.screenXY(ob.xy, pts, counts)) return;
     const uint32_t c = ob.dataid, road = roadClass(ob);
@@ -183,7 +185,7 @@ void TosDraw::DrawOpenMap2(Tview& view, TvecDir& vd, TvecDir* extraVd) {
       cv.Pen.Color = 0;
       cv.Pen.Width = osEvenWidth(fullWidth(road));
       met[road - 15700] = true;
-      if (road != c) byClassification[road - 15700] = true;
+      codesOf[road - 15700].insert(c);
     } else {
       cv.Pen.Width = mmPx(v, 0.08);
     }
@@ -205,9 +207,9 @@ void TosDraw::DrawOpenMap2(Tview& view, TvecDir& vd, TvecDir* extraVd) {
       if (!met[k]) continue;
       const uint32_t code = uint32_t(15700 + k);
       infillPasses.push_back(code);
-      // A class met through a classification is looked for among all lines.
-      const std::set<uint32_t> codes =
-          byClassification[k] ? std::set<uint32_t>{} : std::set<uint32_t>{code};
+      // The lines with one of the codes met for the class; a line of another
+      // class under a shared code is left to that class's pass.
+      const std::set<uint32_t>& codes = codesOf[k];
       pass(view, all, o_line, codes, [&](Tview& v, Tgob& ob) {
         if (roadClass(ob) != code || !v.screenXY(ob.xy, pts, counts)) return;
         const int32_t w = osEvenWidth(fullWidth(code) - less);
