@@ -121,17 +121,25 @@ void TtoolPick::UpdateOptions() {
     buildGrid(y, cx);
     showAreaBox->setcaption(osText().wd("tools", "show area when drawing"));
     showCheck(showAreaBox, cx, y, 2 * colwidth, 16, "show polygon area");
-    y += 20;
+    y += 18;
     guideBox->setchecked(readYes(f, "show guides"));
     const int32_t gw = tpNaturalWidth(guideBox);
     showCheck(guideBox, cx, y, gw, 16, "show guides");
     // The lengths' boxes stand right of the guides' box when their captions
-    // fit there, else below it.
-    const int32_t need = std::max(tpNaturalWidth(distanceBox), tpNaturalWidth(segmentBox));
+    // fit there, else side by side on the row below when both fit across the
+    // panel (this tool has a row more than the line tool, and its last row
+    // must stay above the foot of the panel), else one below the other.
+    const int32_t dw = tpNaturalWidth(distanceBox), sw = tpNaturalWidth(segmentBox);
+    const int32_t need = std::max(dw, sw);
     if (need <= w - cx - gw - 8) {
       showCheck(distanceBox, cx + gw + 8, y, w - cx - gw - 8, 16, "show distance");
       showCheck(segmentBox, cx + gw + 8, y + 14, w - cx - gw - 8, 16, "show segments");
       y += 32;
+    } else if (8 + dw + 8 + sw <= w - 4) {
+      const int32_t bx = std::min(cx, w - 4 - (dw + 8 + sw));
+      showCheck(distanceBox, bx, y + 18, dw, 16, "show distance");
+      showCheck(segmentBox, bx + dw + 8, y + 18, sw, 16, "show segments");
+      y += 36;
     } else {
       const int32_t bx = need <= w - cx - 4 ? cx : 8;
       showCheck(distanceBox, bx, y + 18, need, 16, "show distance");

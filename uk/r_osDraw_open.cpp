@@ -1,8 +1,12 @@
 // TosDraw: OpenMap Local (DrawOpenMap2, initOpenMap in two forms) with its
 // extras, the forestry, forest roads and Land Registry layers.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "foundation/r_base.h"
 #include "graphics/r_view.h"
@@ -40,6 +44,34 @@ int32_t omColour(uint32_t c) {
   if (c == 15740 || c == 15743) return osRgb(255, 192, 115);
   if (c == 15750) return osRgb(255, 243, 181);
   if (c >= 15710 && c <= 15799) return osRgb(255, 255, 255);
+  return 0;
+}
+
+// The road class of the local product's table (15710 to 15790) that an
+// OpenMap Local road's classification names, compared ignoring case; 0 for
+// none. The product's files give their roads codes of their own (257xx, not
+// the 157xx the cartography knows) with these classifications beside them.
+uint32_t omClassifiedRoad(const std::string& classification) {
+  static const std::pair<const char*, uint32_t> kClasses[] = {
+      {"Motorway", 15710},
+      {"Primary Road", 15723},
+      {"A Road", 15729},
+      {"B Road", 15743},
+      {"Minor Road", 15750},
+      {"Local Street", 15760},
+      {"Private Road Publicly Accessible", 15780},
+      {"Pedestrianised Street", 15790}};
+  const auto same = [&](const char* name) {
+    const size_t n = std::char_traits<char>::length(name);
+    if (classification.size() != n) return false;
+    for (size_t i = 0; i < n; ++i)
+      if (std::tolower(static_cast<unsigned char>(classification[i])) !=
+          std::tolower(static_cast<unsigned char>(name[i])))
+        return false;
+    return true;
+  };
+  for (const auto& [name, code] : kClasses)
+    if (same(name)) return code;
   return 0;
 }
 
@@ -129,18 +161,31 @@ void TosDraw::DrawOpenMap2(Tview& view, TvecDir& vd, TvecDir* extraVd) {
     }
     osCanvas().polygon(cv, pts, counts);
   };
+  // The road class of a line: its code when the code is one, else the class
+  // its classification names; 0 for no road.
+  auto roadClass = [&](Tgob& ob) -> uint32_t {
+    const uint32_t c = ob.dataid;
+    if (c >= 15710 && c <= 15790) return c;
+    Tcolumns* cols = vd.columns();
+    const int32_t at = cols ? cols->indexOf("classification") : -1;
+    return at >= 0 ? omClassifiedRoad(ob.getcol(at)) : 0;
+  };
   bool met[100] = {};
+  // The codes the lines of each class met carry: the class's own, and those
+  // of lines that took it from their classification.
+  std::set<uint32_t> codesOf[100];
   auto line = [&](Tview& v, Tgob& ob) {
     if (!v.screenXY(ob.xy, pts, counts)) return;
-    const uint32_t c = ob.dataid;
+    const uint32_t c = ob.dataid, road = roadClass(ob);
     cv.Pen.Style = psSolid;
     cv.Pen.Color = TColor(omColour(c));
     if (c == 15604) {
       cv.Pen.Width = mmPx(v, 0.5);
-    } else if (c >= 15710 && c <= 15790) {
+    } else if (road) {
       cv.Pen.Color = 0;
-      cv.Pen.Width = osEvenWidth(fullWidth(c));
-      met[c - 15700] = true;
+      cv.Pen.Width = osEvenWidth(fullWidth(road));
+      met[road - 15700] = true;
+      codesOf[road - 15700].insert(c);
     } else {
       cv.Pen.Width = mmPx(v, 0.08);
     }
@@ -162,12 +207,15 @@ void TosDraw::DrawOpenMap2(Tview& view, TvecDir& vd, TvecDir* extraVd) {
       if (!met[k]) continue;
       const uint32_t code = uint32_t(15700 + k);
       infillPasses.push_back(code);
-      pass(view, all, o_line, {code}, [&](Tview& v, Tgob& ob) {
-        if (!v.screenXY(ob.xy, pts, counts)) return;
-        const int32_t w = osEvenWidth(fullWidth(ob.dataid) - less);
+      // The lines with one of the codes met for the class; a line of another
+      // class under a shared code is left to that class's pass.
+      const std::set<uint32_t>& codes = codesOf[k];
+      pass(view, all, o_line, codes, [&](Tview& v, Tgob& ob) {
+        if (roadClass(ob) != code || !v.screenXY(ob.xy, pts, counts)) return;
+        const int32_t w = osEvenWidth(fullWidth(code) - less);
         if (w <= 0) return;
         cv.Pen.Style = psSolid;
-        cv.Pen.Color = TColor(omColour(ob.dataid));
+        cv.Pen.Color = TColor(omColour(code));
         cv.Pen.Width = w;
         osCanvas().polyline(cv, pts, counts);
       });

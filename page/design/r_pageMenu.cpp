@@ -92,6 +92,45 @@ bool freePlace(const TpaperRect& within, double width, double height,
   return true;
 }
 
+// Moves `box`, a new child of the paper at its centred place, to where it
+// covers no other box when there is room: on the map box its centred place
+// lies in, beside the boxes on that map; elsewhere on the paper, beside every
+// box. Else it stays where it is. The boxes inside `box` (a template's) are
+// no others.
+void placeNewBox(Tfurniture* f, Tpageitem* box) {
+  Tpageitem* root = f->root.get();
+  const auto inBox = [box](Tpageitem* b) {
+    for (Tpageitem* q = b; q; q = q->parent)
+      if (q == box) return true;
+    return false;
+  };
+  std::vector<Tpageitem*> others;
+  for (Tpageitem* b : f->preorder(root, false))
+    if (b != root && !inBox(b)) others.push_back(b);
+  const auto paperRect = [root](Tpageitem* b) {
+    return TpaperRect{b->getx() - root->leftmm, root->fheight - b->gety() - root->topmm, b->fwidth,
+                      b->fheight};
+  };
+  const TpaperRect centred = paperRect(box);
+  TpaperRect within{0, 0, root->fwidth, root->fheight};
+  Tpageitem* onMap = nullptr;
+  for (Tpageitem* b : others)
+    if (b->ftype == t_map && paperRect(b).holds(centred)) {
+      onMap = b;
+      within = paperRect(b);
+    }
+  std::vector<TpaperRect> avoid;
+  for (Tpageitem* b : others)
+    if (b != onMap && !(onMap && b->ftype == t_map)) avoid.push_back(paperRect(b));
+  double left = centred.left, top = centred.top;
+  if (freePlace(within, centred.width, centred.height, avoid, left, top)) {
+    box->leftmm += left - centred.left;
+    box->topmm += top - centred.top;
+  }
+  log("page box placed " + osNumbers().DoubleToStrUK(left, 1) + " " +
+      osNumbers().DoubleToStrUK(top, 1));
+}
+
 } // namespace
 
 std::string TypeName(int32_t type) {
@@ -292,30 +331,7 @@ Tpageitem* TtemplatePanel::addBox(int32_t type) {
   box->topmm = std::round(root->fheight - (cy + h / 2));
   if (!positionOk(box->leftmm, root->fwidth)) box->leftmm = 10;
   if (!positionOk(box->topmm, root->fheight)) box->topmm = 10;
-  // The new box goes where it covers no other box when there is room: on
-  // the map box its centred place lies in, beside the boxes on that map;
-  // elsewhere on the paper, beside every box. Else at the view's centre.
-  std::vector<Tpageitem*> others;
-  for (Tpageitem* b : f->preorder(root, false))
-    if (b != root && b != box) others.push_back(b);
-  const auto paperRect = [root](Tpageitem* b) {
-    return TpaperRect{b->getx() - root->leftmm, root->fheight - b->gety() - root->topmm, b->fwidth,
-                      b->fheight};
-  };
-  const TpaperRect centred{box->leftmm, box->topmm, w, h};
-  TpaperRect within{0, 0, root->fwidth, root->fheight};
-  Tpageitem* onMap = nullptr;
-  for (Tpageitem* b : others)
-    if (b->ftype == t_map && paperRect(b).holds(centred)) {
-      onMap = b;
-      within = paperRect(b);
-    }
-  std::vector<TpaperRect> avoid;
-  for (Tpageitem* b : others)
-    if (b != onMap && !(onMap && b->ftype == t_map)) avoid.push_back(paperRect(b));
-  freePlace(within, w, h, avoid, box->leftmm, box->topmm);
-  log("page box placed " + osNumbers().DoubleToStrUK(box->leftmm, 1) + " " +
-      osNumbers().DoubleToStrUK(box->topmm, 1));
+  placeNewBox(f, box);
   if (f->projectView) {
     box->arrowx = f->projectView->centrex;
     box->arrowy = f->projectView->centrey;
@@ -441,6 +457,7 @@ bool TtemplatePanel::addTemplateBox(const std::string& filename) {
   const double cx = tv->view->centrex * 1000, cy = tv->view->centrey * 1000;
   box->setx(cx - w / 2);
   box->sety(cy + h / 2);
+  placeNewBox(f, box);
   f->renumber();
   f->Updatesnap(box);
   f->checkParent(box);

@@ -22,6 +22,7 @@
 #include "page/design/r_textPages.h"
 #include "page/model/r_furniture.h"
 #include "page/model/r_mapBox.h"
+#include "page/model/r_textBox.h"
 #include "page/model/ui/r_richEdit.h"
 #include "page/model/ui/r_rtfEdit.h"
 #include "ui/controls/r_edit.h"
@@ -361,9 +362,41 @@ void TtemplatePanel::typeIntoBox(Tpageitem* box, const std::string& text) {
     edit->insertText(text);
     log("page typed into rich text");
   } else if (box->ftype == t_text && box->textData) {
-    if (tabs->selectedTab() != textT) tabs->setSel(textT);
-    if (!textPage) return;
-    textPage->memo->insertAtCaret(text);
+    if (tabs->selectedTab() != textT || !textPage || textPage->box != box) {
+      // The first key goes to the box's text before its page shows: showing
+      // the tab runs the keys queued behind this one, which reach the canvas
+      // again and must land after it.
+      if (textPage && textPage->box == box) {
+        // Its page is made and holds the box: the key goes to the memo's end.
+        if (Tmemo* inner = textPage->memo->memo) inner->SetSelStart(inner->Length());
+        textPage->memo->insertAtCaret(text);
+      } else {
+        if (textPage) textPage->flush();
+        box->textData->text += text;
+      }
+      tabs->setSel(textT);
+      if (!textPage || textPage->box != box) return;
+      // The memo takes the keyboard once the page has shown (the switch
+      // hands it back to the canvas), the caret at the end; the keys before
+      // that come here and go to the end as well.
+      const auto focusMemo = [this, box](TzqObject*) {
+        if (!textPage || textPage->box != box || fp != box) return;
+        if (Tmemo* inner = textPage->memo->memo) {
+          inner->SetFocus();
+          inner->SetSelStart(inner->Length());
+        }
+      };
+      focusMemo(nullptr);
+      if (fdelays) fdelays->delay(0, focusMemo);
+      tv->redraw(true);
+      tv->Invalidate();
+      changedWork();
+    } else {
+      // The memo takes the keyboard with the caret at the end, so the keys
+      // after this one (arrows too) are the memo's.
+      if (Tmemo* inner = textPage->memo->memo) inner->SetSelStart(inner->Length());
+      textPage->memo->insertAtCaret(text);
+    }
     log("page typed into text");
   }
 }

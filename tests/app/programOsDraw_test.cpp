@@ -7,7 +7,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <functional>
+#include <sstream>
 #include <memory>
 #include <filesystem>
 #include <string>
@@ -24,6 +26,7 @@
 #include "terrain/r_terSet.h"
 #include "tests/common/kvtest.h"
 #include "tests/terrain/terrainFixtures.h"
+#include "tests/uk/gml_fixture.h"
 #include "uk/r_gml.h"
 #include "uk/r_osDraw.h"
 #include "uk/r_vecDir.h"
@@ -357,6 +360,85 @@ quit
     EXPECT_EQ(podCount(area, "rgb(200,255,160)") > 0, !c.nfi);
     EXPECT_EQ(podCount(area, "rgb(60,180,60)") > 0, c.roads);
   }
+}
+
+// OpenMap Local roads as the product's files carry them, with their own
+// codes and a classification beside each: the fixture's GML converted as the
+// library's import converts it, then drawn by the running program. Its
+// A road is drawn in its class's pink over a dark casing at the class's
+// width, as the cartography draws the same view.
+TEST(ProgramOsDraw, TheWindowDrawsOpenMapRoadsByTheirClassification) {
+  KV_NEED_TOOL("xvfb-run");
+  KV_NEED_TOOL("xdotool");
+  KV_NEED_TOOL("import");
+  KV_NEED_TOOL("compare");
+  KV_NEED_TOOL("python3");
+  const std::string dir = kvtest::freshDir("programosdraw-roads");
+  const std::string om = dir + "om/";
+  fs::create_directories(om);
+  ASSERT_TRUE(kvtest::writeFile(dir + "om.gml", kvgml::openMapGml));
+  {
+    TOpenMap reader;
+    ASSERT_TRUE(reader.setName(dir + "om.gml"));
+    ASSERT_TRUE(reader.saveAs(om + "TQ00_Road.dra"));
+  }
+  const std::string steps =
+      "cfg=\"$HOME/Documents/Korvane/configuration/korvane5\"\nmkdir -p \"$cfg\"\n"
+      "printf '[settings]\\nis uk=yes\\n[libraries]\\nopen map=" +
+      om + "\\n' > \"$cfg/settings.ini\"\n" + kPodShell + R"SH(
+step start with the UK features on
+start
+waitfor menuup
+ukmenu 300 157 200 14 20
+step add OpenMap Local
+n=$(drawn)
+xdotool mousemove --window "$wid" 320 157; click 330 163
+waitfor "[ \$(drawn) -gt $n ]"
+steady "$D/roads.png"
+step save the project
+savemenu
+entry 330 113
+waitfor "xdotool search --onlyvisible --name '^Select or name new \"geo\" file\$' >/dev/null"
+name '^Select or name new "geo" file$' om
+waitfor '[ -f "$D/work/om.geo" ]'
+quit
+)SH";
+  const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
+  const std::string keep = std::string(KORVANE_BUILD_DIR) + "/test-output/programOsDraw/";
+  fs::create_directories(keep);
+  if (fs::exists(dir + "roads.png"))
+    fs::copy_file(dir + "roads.png", keep + "roads.png", fs::copy_options::overwrite_existing);
+  ASSERT_TRUE(r.ok) << r.report;
+  const std::string geo = dir + "work/om.geo";
+  const double cx = podMapKey(geo, "centre x"), cy = podMapKey(geo, "centre y"),
+               scale = podMapKey(geo, "scale");
+  ASSERT_TRUE(std::isfinite(cx) && std::isfinite(cy) && scale > 0) << geo;
+  const std::string area = dir + "area-roads.png", here = dir + "here-roads.png";
+  kvtest::runTool({"convert", dir + "roads.png", "-crop", "990x999+290+22", "+repage", area});
+  ASSERT_TRUE(podDraw(om, 990, 999, cx, cy, scale, here));
+  EXPECT_EQ(kvtest::differingPixels(area, here), 0);
+  // The A road's 50 m from 2000 to 2050 along y = 2050: a pink infill over
+  // the dark casing, each as wide as the class's 15 m at 80 % gives at the
+  // view's metres a pixel (casing at least 0.6 mm).
+  const double mPerPx = scale * 25.4 / 96 / 1000;
+  const int px = int(std::lround(990 / 2.0 + (2025 - cx) / mPerPx)),
+            py = int(std::lround(999 / 2.0 - (2050 - cy) / mPerPx));
+  const int full = std::max(int(std::lround(12 / mPerPx)), int(std::lround(0.6 * 96 / 25.4)));
+  const kvtest::ToolResult column =
+      kvtest::runTool({"convert", area, "-crop",
+                       "1x300+" + std::to_string(px) + "+" + std::to_string(py - 150), "txt:-"});
+  long pink = 0, dark = 0;
+  std::istringstream in(column.out);
+  for (std::string line; std::getline(in, line);) {
+    int x = 0, y = 0, red = 0, green = 0, blue = 0;
+    if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d", &x, &y, &red, &green, &blue) != 5) continue;
+    if (red == 255 && green == 135 && blue == 138) ++pink;
+    if (red < 60 && green < 60 && blue < 60) ++dark;
+  }
+  // The infill loses at most 4 pixels to the casing.
+  EXPECT_GE(pink, full - 6) << column.out;
+  EXPECT_GE(pink + dark, full - 2) << column.out;
+  EXPECT_GE(dark, 2) << column.out;
 }
 
 // The Land Registry layer in the running program: added from the library

@@ -516,6 +516,52 @@ TEST(OsDraw, OpenMapLocalNamesItsLayersAndRunsOneInfillPassPerRoadClass) {
   }
 }
 
+// Roads of OpenMap Local files carry codes of their own and a
+// classification: the classification names the class (ignoring case), a
+// class's code is drawn as before, and a line whose classification names no
+// class stays a thin black line.
+TEST(OsDraw, OpenMapLocalRoadsTakeTheClassTheirClassificationNames) {
+  OdHome home;
+  const std::string dir = home.dir + "om/";
+  fs::create_directories(dir);
+  auto road = [](int code, const char* classification, int y) {
+    return "<omap:featureMember><oml:Road gml:id=\"r" + std::to_string(y) + "\"><oml:featureCode>" +
+           std::to_string(code) + "</oml:featureCode>" +
+           (*classification
+                ? std::string("<oml:classification>") + classification + "</oml:classification>"
+                : std::string()) +
+           "<oml:geometry><gml:LineString gml:id=\"l" + std::to_string(y) + "\"><gml:posList>800 " +
+           std::to_string(y) + " 1200 " + std::to_string(y) +
+           "</gml:posList></gml:LineString></oml:geometry></oml:Road></omap:featureMember>\n";
+  };
+  const std::string gml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<omap:FeatureCollection "
+                          "xmlns:omap=\"http://namespaces.os.uk/open/oml/1.0\" "
+                          "xmlns:oml=\"http://namespaces.os.uk/open/oml/1.0\" "
+                          "xmlns:gml=\"http://www.opengis.net/gml/3.2\">\n" +
+                          road(25723, "Primary Road", 900) + road(25743, "b road", 950) +
+                          road(15729, "", 1000) + road(25799, "Restricted Byway", 1050) +
+                          "</omap:FeatureCollection>\n";
+  ASSERT_TRUE(kvtest::writeFile(home.dir + "om.gml", gml));
+  {
+    TOpenMap reader;
+    ASSERT_TRUE(reader.setName(home.dir + "om.gml"));
+    ASSERT_TRUE(reader.saveAs(dir + "TQ00_Road.dra"));
+  }
+  TvecDir vd(dir, file_dra, false);
+  TosDraw::initOpenMap(vd);
+  OdView v(0.5);
+  v.view.centrex = 1000;
+  v.view.centrey = 1000;
+  TosDraw draw;
+  draw.DrawOpenMap2(v.view, vd, nullptr);
+  EXPECT_EQ(draw.infillPasses, (std::vector<uint32_t>{15743, 15729, 15723}));
+  EXPECT_EQ(v.at(1000, 900), (Rgb{55, 195, 91}));    // primary A road
+  EXPECT_EQ(v.at(1000, 950), (Rgb{255, 192, 115}));  // B road
+  EXPECT_EQ(v.at(1000, 1000), (Rgb{255, 135, 138})); // A road by its code
+  EXPECT_EQ(v.at(1000, 1050), (Rgb{0, 0, 0}));       // no class: a hairline
+  EXPECT_EQ(v.at(1000, 1052), (Rgb{255, 255, 255}));
+}
+
 TEST(OsDraw, ForestryTypesAndForestRoads) {
   KV_NEED_TOOL("ogr2ogr");
   OdHome home;

@@ -21,8 +21,11 @@ namespace {
 
 constexpr uint32_t kHintReshowMs = 50; // every hint is checked again this long after it shows
 
+// Whether `c` takes typed text: an edit box or memo of any kind (the
+// program's own are named "Tedit" and "Tmemo"), or a control named as one.
 bool isTextControl(const Tcontrol* c) {
   if (!c) return false;
+  if (dynamic_cast<const TCustomEdit*>(c)) return true;
   const std::string name = c->ClassName();
   return name.find("Edit") != std::string::npos || name.find("Memo") != std::string::npos;
 }
