@@ -15,6 +15,7 @@
 //
 //   r_overlaySizes_bench                      2,500 to 40,000 vertices, 7 runs each
 //   r_overlaySizes_bench --runs R --max N     sizes doubling from 2,500 up to N
+//   r_overlaySizes_bench --from M             sizes doubling from M (e.g. 40000 --max 320000)
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -71,11 +72,13 @@ double geosOS(GEOSContextHandle_t h, const GEOSGeometry* a, const GEOSGeometry* 
 int main(int argc, char** argv) {
   privateHome();
   korvane::createOs(); // the environment object every run of the program has, with its log
-  int runs = 7, maxN = 40000;
+  int runs = 7, maxN = 40000, minN = 2500;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--max") == 0) maxN = std::max(2500, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--from") == 0) minN = std::max(100, std::atoi(argv[i + 1]));
   }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0); // each size's line as it is done
   GEOSContextHandle_t h = GEOS_init_r();
   std::printf("intersection of two random stars, %d runs each (medians)\n", runs);
   // pinched: pieces of GEOS's that ours gives as two or more, pinched at a
@@ -83,7 +86,7 @@ int main(int argc, char** argv) {
   std::printf("%9s %10s %12s %8s %12s %12s %8s\n", "vertices", "pieces", "GEOS pieces", "pinched",
               "ours ms", "GEOS ms", "ratio");
   int failed = 0;
-  for (int n = 2500; n <= maxN; n *= 2) {
+  for (int n = minN; n <= maxN; n *= 2) {
     const double k = std::max(1.0, n / 20000.0);
     const Txyvalues a = kvbench::randomStar(n, 0, 0, 500 * k, 1000 * k, 11);
     const Txyvalues b = kvbench::randomStar(n, 37 * k, 29 * k, 500 * k, 1000 * k, 12);
