@@ -18,7 +18,7 @@
 // so does the memory of both results (some 5 GB for both at 80,000). With
 // --steady 1 the second star is moved by the same (37, 29) at every size, so
 // that the crossings, and the pieces, grow with the vertex count alone: some
-// 2.5 GB at 160,000 vertices.
+// 3 GB at 160,000 vertices.
 //
 //   r_overlaySizes_bench                      2,500 to 40,000 vertices, 7 runs each
 //   r_overlaySizes_bench --runs R --max N     sizes doubling from 2,500 up to N
