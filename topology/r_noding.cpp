@@ -433,6 +433,12 @@ void TringIndexNO::build(const std::vector<const Txyvalues*>& rings) {
   // some 64 entries an edge.
   fgrid.buildSegments(fboxes, fends, fa.size(), std::isfinite(hair) ? hair : 0, 64);
   feps = 1000 * (std::isfinite(hair) ? hair : 0);
+  // A point is off an edge when its side of it can be told exactly, far
+  // beyond the rounding of the edge's line and of the coordinates' size:
+  // 1e-8 of the extent (ten steps of the noding's tolerance), at least 1e-13
+  // of the largest coordinate, at most feps.
+  const double mag = std::max({std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2)});
+  fonEdge = std::min(feps, std::max(feps / 100, 1e-13 * (std::isfinite(mag) ? mag : 0)));
 }
 
 namespace {
@@ -442,6 +448,11 @@ inline double orientNO(const xyrec& o, const xyrec& a, const xyrec& b) {
   return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
 
+// The places along a cell's centre line tried for its reference point, as
+// fractions of the cell's width from its centre: the centre first.
+constexpr double kRefShiftNO[] = {0, 0.25, -0.25, 0.375, -0.375, 0.125, -0.125};
+constexpr uint8_t kRefShiftsNO = uint8_t(sizeof kRefShiftNO / sizeof kRefShiftNO[0]);
+
 } // namespace
 
 void TringIndexNO::centres() {
@@ -449,6 +460,7 @@ void TringIndexNO::centres() {
   if (fodd.size() > 64 || fa.empty() || !fclosed) return;
   const int64_t cols = fgrid.cols(), rows = fgrid.rows();
   fcentre.assign(size_t(cols * rows), 0);
+  references();
   std::vector<std::pair<double, int32_t>> xs; // crossings of the row's centre line
   std::vector<uint8_t> seen(fa.size(), 0);
   std::vector<int32_t> listed;
@@ -470,16 +482,52 @@ void TringIndexNO::centres() {
     }
     for (int32_t k : listed) seen[size_t(k)] = 0;
     std::sort(xs.begin(), xs.end());
-    // From the right: each centre holds the rings crossed an odd number of
-    // times right of it.
+    // From the right: each cell's reference point holds the rings crossed an
+    // odd number of times right of it. The references lie on the row's centre
+    // line, each within its own cell, so they fall from right to left.
     uint64_t mask = 0;
     size_t j = xs.size();
     for (int64_t c = cols; c-- > 0;) {
-      const double x = fgrid.centre(c, r).x;
+      const size_t cell = size_t(r * cols + c);
+      const double x = fgrid.centre(c, r).x + kRefShiftNO[fref[cell]] * fgrid.cellWidth();
       while (j > 0 && xs[j - 1].first > x) mask ^= uint64_t(1) << xs[--j].second;
-      fcentre[size_t(r * cols + c)] = mask;
+      fcentre[cell] = mask;
     }
   }
+}
+
+bool TringIndexNO::nearEdge(size_t k, double o, const xyrec& t, double d) const {
+  const xyrec &a = fa[k], &b = fb[k];
+  return std::fabs(o) <= d * flen[k] && t.x >= std::min(a.x, b.x) - d &&
+         t.x <= std::max(a.x, b.x) + d && t.y >= std::min(a.y, b.y) - d &&
+         t.y <= std::max(a.y, b.y) + d;
+}
+
+void TringIndexNO::references() {
+  // A cell whose centre lies near one of its edges (or on an edge's line)
+  // would send every question in it to the ray; another point of the centre
+  // line, clear of them, serves as well. Where none is, the centre stays
+  // and its questions go to the ray as before.
+  const int64_t cols = fgrid.cols(), rows = fgrid.rows();
+  fref.assign(size_t(cols * rows), 0);
+  for (int64_t r = 0; r < rows; r++)
+    for (int64_t c = 0; c < cols; c++) {
+      const size_t cell = size_t(r * cols + c);
+      const xyrec centre = fgrid.centre(c, r);
+      for (uint8_t s = 0; s < kRefShiftsNO; s++) {
+        const xyrec q{centre.x + kRefShiftNO[s] * fgrid.cellWidth(), centre.y};
+        bool clear = true;
+        for (int32_t e = fgrid.first(cell); e < fgrid.last(cell) && clear; e++) {
+          const size_t k = size_t(fgrid.items()[size_t(e)]);
+          const double oq = orientNO(fa[k], fb[k], q);
+          clear = oq != 0 && !nearEdge(k, oq, q, feps);
+        }
+        if (clear) {
+          fref[cell] = s;
+          break;
+        }
+      }
+    }
 }
 
 bool TringIndexNO::inside(double x, double y) {
@@ -490,8 +538,9 @@ bool TringIndexNO::inside(double x, double y) {
   if (!fcentre.empty() && fgrid.holds(x, y)) {
     int64_t c = 0, r = 0;
     fgrid.cellOf(x, y, c, r);
-    const xyrec p{x, y}, q = fgrid.centre(c, r);
     const size_t cell = size_t(r * fgrid.cols() + c);
+    const xyrec centre = fgrid.centre(c, r);
+    const xyrec p{x, y}, q{centre.x + kRefShiftNO[fref[cell]] * fgrid.cellWidth(), centre.y};
     uint64_t mask = fcentre[cell];
     bool sure = true;
     for (int32_t e = fgrid.first(cell); e < fgrid.last(cell) && sure; e++) {
@@ -501,12 +550,7 @@ bool TringIndexNO::inside(double x, double y) {
       // A point on an edge is read by the ray, whose answer along shared
       // edges its callers rely on.
       const double oq = orientNO(a, b, q);
-      auto onEdge = [&](double o, const xyrec& t) {
-        return std::fabs(o) <= feps * flen[size_t(k)] && t.x >= std::min(a.x, b.x) - feps &&
-               t.x <= std::max(a.x, b.x) + feps && t.y >= std::min(a.y, b.y) - feps &&
-               t.y <= std::max(a.y, b.y) + feps;
-      };
-      if (onEdge(op, p) || onEdge(oq, q)) {
+      if (nearEdge(size_t(k), op, p, fonEdge) || nearEdge(size_t(k), oq, q, feps)) {
         sure = false;
         break;
       }

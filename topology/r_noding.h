@@ -74,6 +74,7 @@ public:
   xyrec centre(int64_t c, int64_t r) const {
     return {fx1 + (c + 0.5) * fcw, fy1 + (r + 0.5) * fch};
   }
+  double cellWidth() const { return fcw; }
   int32_t first(size_t cell) const { return fstart.empty() ? 0 : fstart[cell]; }
   int32_t last(size_t cell) const { return fstart.empty() ? 0 : fstart[cell + 1]; }
   const std::vector<int32_t>& items() const { return fitems; }
@@ -141,13 +142,20 @@ private:
   // Per cell, the rings holding its centre (bit k: ring k, by the ray rule
   // of inside), for up to 64 closed rings; made at the first inside.
   void centres();
+  // Per cell, its reference point on the row's centre line (an index of the
+  // shifts tried from the centre), clear of the cell's edges where one is.
+  void references();
+  // Whether the point t, at o (orientNO) from edge k's line, lies within d of it.
+  bool nearEdge(size_t k, double o, const xyrec& t, double d) const;
   bool insideByRay(double x, double y);
   std::vector<xyrec> fa, fb; // the edges' ends
   std::vector<xyrec> fends;  // a and b of each edge in turn, for the grid
   std::vector<uint64_t> fcentre;
+  std::vector<uint8_t> fref; // per cell: its reference point's shift
   bool fcentred = false;
   bool fclosed = true; // every ring ends where it starts
-  double feps = 0;     // nearer an edge than this, a point is asked by the ray (1e-6 of the extent)
+  double feps = 0;     // a reference point is this far from its cell's edges (1e-6 of the extent)
+  double fonEdge = 0;  // nearer an edge than this, a point is asked by the ray
   std::vector<int32_t> fring; // the ring of each edge
   std::vector<double> flen;   // the length of each edge
   std::vector<uint8_t> fodd;  // per ring: crossings so far odd (a query's scratch)

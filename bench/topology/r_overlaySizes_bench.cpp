@@ -10,11 +10,20 @@
 // input's) and the same pieces, matched each in the other's where a neck
 // under the vertex snap may be pinched in two (bench/topology/topo_pieces.h),
 // and prints both piece counts; then times both, alternating, and prints the
-// medians and their ratio for each size. The environment object is made as
-// the program makes it, so that what it logs and keeps is timed too.
+// medians and their ratio for each size, with both results' vertex counts.
+// The environment object is made as the program makes it, so that what it
+// logs and keeps is timed too.
+//
+// The crossings of these stars grow with the square of the vertex count, and
+// so does the memory of both results (some 5 GB for both at 80,000). With
+// --steady 1 the second star is moved by the same (37, 29) at every size, so
+// that the crossings, and the pieces, grow with the vertex count alone: some
+// 3 GB at 160,000 vertices.
 //
 //   r_overlaySizes_bench                      2,500 to 40,000 vertices, 7 runs each
 //   r_overlaySizes_bench --runs R --max N     sizes doubling from 2,500 up to N
+//   r_overlaySizes_bench --from M             sizes doubling from M (e.g. 40000 --max 80000)
+//   r_overlaySizes_bench --steady 1 --max 320000
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -71,22 +80,28 @@ double geosOS(GEOSContextHandle_t h, const GEOSGeometry* a, const GEOSGeometry* 
 int main(int argc, char** argv) {
   privateHome();
   korvane::createOs(); // the environment object every run of the program has, with its log
-  int runs = 7, maxN = 40000;
+  int runs = 7, maxN = 40000, minN = 2500;
+  bool steady = false;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
     if (std::strcmp(argv[i], "--max") == 0) maxN = std::max(2500, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--from") == 0) minN = std::max(100, std::atoi(argv[i + 1]));
+    if (std::strcmp(argv[i], "--steady") == 0) steady = std::atoi(argv[i + 1]) != 0;
   }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0); // each size's line as it is done
   GEOSContextHandle_t h = GEOS_init_r();
-  std::printf("intersection of two random stars, %d runs each (medians)\n", runs);
+  std::printf("intersection of two random stars%s, %d runs each (medians)\n",
+              steady ? ", the second moved by the same at every size" : "", runs);
   // pinched: pieces of GEOS's that ours gives as two or more, pinched at a
   // neck under the snap.
-  std::printf("%9s %10s %12s %8s %12s %12s %8s\n", "vertices", "pieces", "GEOS pieces", "pinched",
-              "ours ms", "GEOS ms", "ratio");
+  std::printf("%9s %10s %12s %8s %12s %12s %12s %12s %8s\n", "vertices", "pieces", "GEOS pieces",
+              "pinched", "points", "GEOS points", "ours ms", "GEOS ms", "ratio");
   int failed = 0;
-  for (int n = 2500; n <= maxN; n *= 2) {
+  for (int n = minN; n <= maxN; n *= 2) {
     const double k = std::max(1.0, n / 20000.0);
     const Txyvalues a = kvbench::randomStar(n, 0, 0, 500 * k, 1000 * k, 11);
-    const Txyvalues b = kvbench::randomStar(n, 37 * k, 29 * k, 500 * k, 1000 * k, 12);
+    const double shift = steady ? 1 : k;
+    const Txyvalues b = kvbench::randomStar(n, 37 * shift, 29 * shift, 500 * k, 1000 * k, 12);
     GEOSGeometry* ga = kvbench::geosPolygon(h, a);
     GEOSGeometry* gb = kvbench::geosPolygon(h, b);
     double size = 0;
@@ -98,6 +113,10 @@ int main(int argc, char** argv) {
     double want = 0;
     GEOSArea_r(h, x, &want);
     const int theirPieces = GEOSGetNumGeometries_r(h, x);
+    const int theirPoints = GEOSGetNumCoordinates_r(h, x);
+    size_t ourPoints = 0;
+    for (const TpolyXyValues& p : ourPolys)
+      for (const Txyvalues& r : p) ourPoints += r.size();
     const kvbench::TpieceMatch match = kvbench::matchPieces(h, ourPolys, x, kSnapOS);
     GEOSGeom_destroy_r(h, x);
     if (!(std::fabs(got - want) <= 1e-6 * size)) {
@@ -116,8 +135,8 @@ int main(int argc, char** argv) {
         theirs.push_back(timeMs([&] { geosOS(h, ga, gb, q); }));
       }
       const double x = median(ours), y = median(theirs);
-      std::printf("%9d %10zu %12d %8d %12.1f %12.1f %8.2f\n", n, ourPieces, theirPieces,
-                  match.split, x, y, x / y);
+      std::printf("%9d %10zu %12d %8d %12zu %12d %12.1f %12.1f %8.2f\n", n, ourPieces, theirPieces,
+                  match.split, ourPoints, theirPoints, x, y, x / y);
     }
     GEOSGeom_destroy_r(h, ga);
     GEOSGeom_destroy_r(h, gb);
