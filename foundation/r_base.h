@@ -504,7 +504,9 @@ public:
   int32_t lastwparam = 0;
   int64_t lastLparam = 0;
   bool wheelPositive = false;
-  int32_t wheelPosX = 0, wheelPosY = 0;
+  struct {
+    int32_t x = 0, y = 0;
+  } wheelPos; // screen position of the last wheel message
   uintptr_t wheelWin = 0;
   Tcontrol* wheelCtrl = nullptr;
   // the last mouse-move message, kept while onMouseMoving is set; shared, so

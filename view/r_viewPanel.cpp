@@ -434,9 +434,9 @@ void TviewPanel::doMouseWheel2() {
 void TviewPanel::doWheelTimer() {
   if (wheelTimer) wheelTimer->SetEnabled(false);
   Tview& v = *fview;
-  const TPoint c = ScreenToClient(TPoint{os.wheelPosX, os.wheelPosY});
-  os.wheelPosX = c.x;
-  os.wheelPosY = c.y;
+  const TPoint c = ScreenToClient(TPoint{os.wheelPos.x, os.wheelPos.y});
+  os.wheelPos.x = c.x;
+  os.wheelPos.y = c.y;
   v.worldXY(v.worldx, v.worldy, c.x, c.y);
   const double px = v.worldx, py = v.worldy;
   const double f = os.wheelPositive ? 1 / 1.1 : 1.1;

@@ -458,8 +458,8 @@ TEST(ViewPanel, WheelModeZoomsTenPercentAboutThePointerOncePerPeriod) {
     f.panel.onMouseWheel2(&f.panel); // dropped: one zoom per period
     const TPoint at = f.panel.ClientToScreen(TPoint{150, 30});
     os.wheelPositive = forward;
-    os.wheelPosX = at.x;
-    os.wheelPosY = at.y;
+    os.wheelPos.x = at.x;
+    os.wheelPos.y = at.y;
     double px = 0, py = 0;
     f.panel.view().worldXY(px, py, 150, 30);
     f.panel.doWheelTimer();

@@ -114,17 +114,17 @@ void TwindowDesktop::messageHook(Tos& o, Tmsg& msg, bool& handled) {
     break;
   case WM_MOUSEWHEEL: {
     const int32_t delta = GET_WHEEL_DELTA_WPARAM(uint32_t(o.lastwparam));
-    o.wheelPosX = GET_X_LPARAM(msg.lParam);
-    o.wheelPosY = GET_Y_LPARAM(msg.lParam);
-    o.wheelCtrl = FindDragTarget(TPoint{o.wheelPosX, o.wheelPosY});
+    o.wheelPos.x = GET_X_LPARAM(msg.lParam);
+    o.wheelPos.y = GET_Y_LPARAM(msg.lParam);
+    o.wheelCtrl = FindDragTarget(TPoint{o.wheelPos.x, o.wheelPos.y});
     o.wheelWin = o.wheelCtrl ? o.wheelCtrl->Handle() : 0;
     o.wheelPositive = delta > 0;
     TZQcontrol* own = ownControlOf(o.wheelCtrl);
     if (own && own->onMouseWheel2) {
       own->onMouseWheel2(own);
     } else if (own && own->onMouseEvent) {
-      own->mousex = o.wheelPosX;
-      own->mousey = o.wheelPosY;
+      own->mousex = o.wheelPos.x;
+      own->mousey = o.wheelPos.y;
       own->mouseParam = o.wheelPositive ? 1 : 0;
       fireMouseEvent(own, m_wheel);
     } else if (o.onMouseWheel) {

@@ -212,7 +212,7 @@ TEST_F(Desktop, hookKeysAndWheel) {
   EXPECT_FALSE(handled);
   EXPECT_EQ(wheels, 1);
   EXPECT_TRUE(os.wheelPositive);
-  EXPECT_EQ(os.wheelPosX, -3000);
+  EXPECT_EQ(os.wheelPos.x, -3000);
   EXPECT_EQ(os.wheelCtrl, nullptr);
 }
 
