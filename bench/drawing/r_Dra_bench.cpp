@@ -143,7 +143,9 @@ bool writeOgr(TgobArray& g, const std::string& shp) {
     ok = ok && OGR_L_CreateFeature(layer, f) == OGRERR_NONE;
     OGR_F_Destroy(f);
   }
-  OGRLayerH r = GDALDatasetExecuteSQL(ds, "CREATE SPATIAL INDEX ON out", nullptr, nullptr);
+  // The layer takes the file's name, so the index is asked for by that name.
+  const std::string index = std::string("CREATE SPATIAL INDEX ON \"") + OGR_L_GetName(layer) + "\"";
+  OGRLayerH r = GDALDatasetExecuteSQL(ds, index.c_str(), nullptr, nullptr);
   if (r) GDALDatasetReleaseResultSet(ds, r);
   GDALClose(ds);
   return ok;
