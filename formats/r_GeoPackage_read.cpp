@@ -17,6 +17,7 @@
 #include "drawing/r_Data.h"
 #include "formats/r_GeoPackage.h"
 #include "formats/r_GeoPackage_internal.h"
+#include "formats/r_readNotes.h"
 #include "storage/r_sqlite.h"
 
 namespace korvane {
@@ -582,11 +583,8 @@ bool getGpkg(TgobArray& g, int32_t& epsg, const std::string& filename, TStrings*
 
 TStrings TreadGpKg::notes() const {
   TStrings out;
-  if (flattened > 0)
-    out.push_back(
-        std::to_string(flattened) +
-        (flattened == 1 ? " feature whose heights vary was" : " features whose heights vary were") +
-        " flattened");
+  addCountedNote(out, flattened, " feature whose heights vary was flattened",
+                 " features whose heights vary were flattened");
   return out;
 }
 

@@ -10,6 +10,7 @@
 
 #include "coords/r_LL.h"
 #include "formats/r_gpxWords.h"
+#include "formats/r_readNotes.h"
 #include "formats/r_xmlLite.h"
 #include "formats/r_xml_internal.h"
 #include "platform/core/pl_save.h"
@@ -189,16 +190,10 @@ void Tgpx::finishRead() {
   if (skipped)
     warnings.push_back(std::to_string(skipped) +
                        " points without a numeric longitude and latitude were skipped");
-  if (leftOut)
-    warnings.push_back(std::to_string(leftOut) +
-                       (leftOut == 1 ? " route or track without a point was"
-                                     : " routes or tracks without a point were") +
-                       " left out");
-  if (flattened)
-    warnings.push_back(std::to_string(flattened) +
-                       (flattened == 1 ? " route or track whose elevations vary was"
-                                       : " routes or tracks whose elevations vary were") +
-                       " flattened");
+  addCountedNote(warnings, leftOut, " route or track without a point was left out",
+                 " routes or tracks without a point were left out");
+  addCountedNote(warnings, flattened, " route or track whose elevations vary was flattened",
+                 " routes or tracks whose elevations vary were flattened");
   if (xml && xml->failed()) warnings.push_back("reading stopped: " + xml->err());
   if (!warnings.empty()) {
     std::string all;

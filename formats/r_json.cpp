@@ -20,6 +20,7 @@
 
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
+#include "formats/r_readNotes.h"
 
 namespace korvane {
 
@@ -536,16 +537,10 @@ bool jsonParse(std::string& text, TgobArray& g, int32_t maxDepth, std::string& c
   h.typeColumns();
   crs = h.crsName;
   warnings.clear();
-  if (h.leftOut > 0)
-    warnings.push_back(
-        std::to_string(h.leftOut) +
-        (h.leftOut == 1 ? " feature without a geometry was" : " features without a geometry were") +
-        " left out");
-  if (h.flattened > 0)
-    warnings.push_back(std::to_string(h.flattened) +
-                       (h.flattened == 1 ? " geometry whose heights vary was"
-                                         : " geometries whose heights vary were") +
-                       " flattened");
+  addCountedNote(warnings, h.leftOut, " feature without a geometry was left out",
+                 " features without a geometry were left out");
+  addCountedNote(warnings, h.flattened, " geometry whose heights vary was flattened",
+                 " geometries whose heights vary were flattened");
   if (r) return true;
   if (r.Code() == rapidjson::kParseErrorDocumentEmpty) return true; // an empty file
   if (h.tooDeep)

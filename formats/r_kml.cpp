@@ -11,6 +11,7 @@
 
 #include "formats/r_GeoPackage.h"
 #include "formats/r_gpxWords.h"
+#include "formats/r_readNotes.h"
 #include "formats/r_xmlLite.h"
 #include "formats/r_xml_internal.h"
 #include "geometry/r_trig.h"
@@ -179,16 +180,10 @@ bool Tkml::doImport(TgobArray& g, const std::string& filename) {
   if (skipped)
     warnings.push_back(std::to_string(skipped) +
                        " coordinate tuples without a numeric longitude and latitude were skipped");
-  if (leftOut > 0)
-    warnings.push_back(std::to_string(leftOut) +
-                       (leftOut == 1 ? " placemark without a geometry was"
-                                     : " placemarks without a geometry were") +
-                       " left out");
-  if (flattened > 0)
-    warnings.push_back(std::to_string(flattened) +
-                       (flattened == 1 ? " geometry whose heights vary was"
-                                       : " geometries whose heights vary were") +
-                       " flattened");
+  addCountedNote(warnings, leftOut, " placemark without a geometry was left out",
+                 " placemarks without a geometry were left out");
+  addCountedNote(warnings, flattened, " geometry whose heights vary was flattened",
+                 " geometries whose heights vary were flattened");
   if (xml.failed()) warnings.push_back("reading stopped: " + xml.err());
   for (const std::string& w : warnings) log(filename + ": " + w);
   g.updateBounds();

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "formats/r_readNotes.h"
 #include "formats/r_xmlLite.h"
 #include "formats/r_xml_internal.h"
 #include "foundation/r_messages.h"
@@ -289,18 +290,19 @@ bool Tosm::doImport(TgobArray& g, const std::string& filename) {
   if (openRings)
     warnings.push_back(std::to_string(openRings) +
                        " relation rings do not close and were left out");
-  auto say = [&](int32_t n, const char* one, const char* many) {
-    if (n > 0) warnings.push_back(std::to_string(n) + (n == 1 ? one : many));
-  };
-  say(waysPartial, " way with nodes missing from the file was drawn without them",
-      " ways with nodes missing from the file were drawn without them");
-  say(waysMissing, " way whose nodes are missing from the file was left out",
-      " ways whose nodes are missing from the file were left out");
-  say(waysShort, " way of a single node was left out", " ways of a single node were left out");
-  say(relationsOther, " relation without outer or inner member ways (a route, a site) was left out",
-      " relations without outer or inner member ways (routes, sites) were left out");
-  say(relationsEmpty, " multipolygon relation without a whole ring was left out",
-      " multipolygon relations without a whole ring were left out");
+  addCountedNote(warnings, waysPartial,
+                 " way with nodes missing from the file was drawn without them",
+                 " ways with nodes missing from the file were drawn without them");
+  addCountedNote(warnings, waysMissing, " way whose nodes are missing from the file was left out",
+                 " ways whose nodes are missing from the file were left out");
+  addCountedNote(warnings, waysShort, " way of a single node was left out",
+                 " ways of a single node were left out");
+  addCountedNote(warnings, relationsOther,
+                 " relation without outer or inner member ways (a route, a site) was left out",
+                 " relations without outer or inner member ways (routes, sites) were left out");
+  addCountedNote(warnings, relationsEmpty,
+                 " multipolygon relation without a whole ring was left out",
+                 " multipolygon relations without a whole ring were left out");
   if (xml.failed()) warnings.push_back("reading stopped: " + xml.err());
   for (const std::string& w : warnings) log(filename + ": " + w);
   g.updateBounds();

@@ -10,6 +10,7 @@
 #include "coords/r_LL.h"
 #include "drawing/r_Data.h"
 #include "drawing/r_Dra.h"
+#include "formats/r_readNotes.h"
 #include "formats/r_xmlLite.h"
 #include "foundation/r_object.h"
 #include "foundation/r_os_text.h"
@@ -190,13 +191,10 @@ bool TgenericGML::setname(const std::string& filename) {
   }
   g->updateBounds();
   fg = std::move(g);
-  auto say = [&](int32_t n, const char* one, const char* many) {
-    if (n > 0) warnings.push_back(std::to_string(n) + (n == 1 ? one : many));
-  };
-  say(leftOut, " feature without a geometry or with an empty one was left out",
-      " features without a geometry or with an empty one were left out");
-  say(flattened, " feature whose heights vary was flattened",
-      " features whose heights vary were flattened");
+  addCountedNote(warnings, leftOut, " feature without a geometry or with an empty one was left out",
+                 " features without a geometry or with an empty one were left out");
+  addCountedNote(warnings, flattened, " feature whose heights vary was flattened",
+                 " features whose heights vary were flattened");
   return true;
 }
 
