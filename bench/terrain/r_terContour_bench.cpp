@@ -179,14 +179,8 @@ int main(int argc, char** argv) {
       status = 1;
     } else {
       std::vector<double> a, b;
-      for (int r = 0; r < runs; ++r) {
-        auto t0 = Clock::now();
-        oursC(false);
-        a.push_back(kvterbench::ms(t0));
-        t0 = Clock::now();
-        theirsC(false);
-        b.push_back(kvterbench::ms(t0));
-      }
+      kvterbench::turnAbout(
+          runs, [&] { oursC(false); }, [&] { theirsC(false); }, a, b);
       const double ma = kvterbench::median(a), mb = kvterbench::median(b);
       std::printf("  Generate contours %.1f ms; GDALContourGenerate %.1f ms; ratio %.3f "
                   "(medians of %d)\n",

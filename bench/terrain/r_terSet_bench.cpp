@@ -533,14 +533,8 @@ int main(int argc, char** argv) {
     }
     a.clear();
     b.clear();
-    for (int r = 0; r < runs; ++r) {
-      auto t0 = Clock::now();
-      oursC(false);
-      a.push_back(kvterbench::ms(t0));
-      t0 = Clock::now();
-      theirsC(false);
-      b.push_back(kvterbench::ms(t0));
-    }
+    kvterbench::turnAbout(
+        runs, [&] { oursC(false); }, [&] { theirsC(false); }, a, b);
     ma = kvterbench::median(a), mb = kvterbench::median(b);
     std::printf("vector contours of %d x %d every 10 m (%s, %zu levels, %.0f km, worst level "
                 "%.3f %%): %.1f ms; GDALContourGenerate %.1f ms; ratio %.3f (target <= 1; "
@@ -582,14 +576,8 @@ int main(int argc, char** argv) {
     }
     a.clear();
     b.clear();
-    for (int r = 0; r < runs; ++r) {
-      auto t0 = Clock::now();
-      oursS();
-      a.push_back(kvterbench::ms(t0));
-      t0 = Clock::now();
-      GDALClose(theirsS());
-      b.push_back(kvterbench::ms(t0));
-    }
+    kvterbench::turnAbout(
+        runs, oursS, [&] { GDALClose(theirsS()); }, a, b);
     ma = kvterbench::median(a), mb = kvterbench::median(b);
     std::printf("hill shading of the %d x %d file into %d x %d pixels: %.1f ms; "
                 "GDALDEMProcessing hillshade of its nodes %.1f ms; ratio %.3f (medians of %d)\n",

@@ -30,6 +30,21 @@ inline double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// Times `ours` and `theirs` turn about, `runs` times each, appending each
+// run's milliseconds to `a` and `b`.
+template <class Ours, class Theirs>
+void turnAbout(int runs, Ours&& ours, Theirs&& theirs, std::vector<double>& a,
+               std::vector<double>& b) {
+  for (int r = 0; r < runs; ++r) {
+    auto t0 = Clock::now();
+    ours();
+    a.push_back(ms(t0));
+    t0 = Clock::now();
+    theirs();
+    b.push_back(ms(t0));
+  }
+}
+
 // A hill of 400 m over ground at 150 m, its top at (cx, cy) and its spread
 // `sigma` metres, with ripples of 40 m.
 inline double height(double x, double y, double cx, double cy, double sigma) {
