@@ -568,6 +568,10 @@ public:
   // The text of a column (attribute index or built-in code, as gobValue);
   // empty for a column the object has no value in.
   std::string getcol(int32_t code);
+  // The stored text of attribute `c` without the quotes setcol puts round a
+  // value holding a comma; empty when the object has no value there or it
+  // is NULL. Reals come as stored, not rounded to the column's places.
+  std::string storedText(int32_t c) const;
   // Sets one value (an attribute index grows the value list as needed; line
   // breaks are kept as LF, a value with a comma is quoted; a NULL value
   // becomes this text); marks the drawing changed whatever the code. Codes

@@ -29,13 +29,6 @@ namespace {
 
 constexpr const char* crlf = "\r\n";
 
-// A stored attribute value without the quotes that storage puts around
-// values holding a comma.
-std::string unquoted(const std::string& v) {
-  if (v.size() > 1 && v.front() == '"' && v.back() == '"') return v.substr(1, v.size() - 2);
-  return v;
-}
-
 bool writeWhole(TzqObject& owner, const std::string& filename, const std::string& text) {
   std::string why;
   if (platform::saveFileBytes(filename, text, why)) return true;
@@ -185,11 +178,6 @@ bool TgobArray::saveTable(const std::string& filename, bool includeIntrinsicAttr
       if (Tgob* ob = getItem(i); ob && (!onlyselected || ob->state == gob_select))
         obs.push_back(ob);
   }
-  auto stored = [](Tgob& ob, int32_t k) {
-    return k >= 0 && size_t(k) < ob.fdataList.size() && !ob.isnull(k)
-               ? std::string(ob.fdataList.at(size_t(k)))
-               : std::string();
-  };
 
   if (ftype == file_dbf) {
     std::vector<Field> fields;
@@ -268,7 +256,7 @@ bool TgobArray::saveTable(const std::string& filename, bool includeIntrinsicAttr
       std::string attrs;
       for (int32_t k = 0; k < cols.getcount(); ++k) {
         if (k) attrs += ',';
-        const std::string v = unquoted(stored(*ob, k));
+        const std::string v = ob->storedText(k);
         attrs += csvField(v, cols.getitem(k)->fttype == ftString);
       }
       if (includeIntrinsicAttributes) line += ',';

@@ -166,9 +166,7 @@ std::string gobValue(Tgob& ob, int32_t code) {
   Tos& o = createOs();
   if (code >= 0) {
     if (code >= maxAttributeIndex) return "";
-    std::string v;
-    if (size_t(code) < ob.fdataList.size() && !ob.isnull(code)) v = ob.fdataList.at(size_t(code));
-    if (v.size() > 1 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    std::string v = ob.storedText(code);
     if (ob.g && ob.g->fcolumns && code < ob.g->fcolumns->getcount()) {
       const Tcolumn* c = ob.g->fcolumns->getitem(code);
       if (c && c->fttype == ftDouble) v = shownDouble(o, o.StrToDoubleUK(v), c->decplaces);
@@ -341,6 +339,14 @@ void Tgob::setVjustify(int32_t value) {
 
 std::string Tgob::getcol(int32_t code) {
   return gobValue(*this, code);
+}
+
+std::string Tgob::storedText(int32_t c) const {
+  if (c < 0 || size_t(c) >= fdataList.size() || isnull(c)) return {};
+  const std::string_view v = fdataList.at(size_t(c));
+  if (v.size() > 1 && v.front() == '"' && v.back() == '"')
+    return std::string(v.substr(1, v.size() - 2));
+  return std::string(v);
 }
 
 void Tgob::setcol(int32_t code, const std::string& text) {

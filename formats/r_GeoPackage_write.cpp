@@ -159,10 +159,7 @@ bool gpkgNeeds64(const TsqlParam& p) {
 // The attribute text as stored, without the quotes the drawing puts around
 // values holding a comma.
 std::string gpkgAttr(const Tgob& ob, size_t i) {
-  if (i >= ob.fdataList.size() || ob.isnull(int32_t(i))) return "";
-  std::string v(ob.fdataList.at(i));
-  if (v.size() > 1 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-  return v;
+  return ob.storedText(int32_t(i));
 }
 
 // Area of the rings: the outer ring less the holes, square metres.

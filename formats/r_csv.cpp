@@ -39,9 +39,7 @@ std::string csvValue(const std::string& s) {
 // An attribute value of column `c` as the object stores it (getcol rounds
 // reals to the column's places): dates as ISO 8601, else as csvValue.
 std::string csvCell(Tcolumns& cols, int32_t c, const Tgob& ob) {
-  std::string v;
-  if (size_t(c) < ob.fdataList.size() && !ob.isnull(c)) v = ob.fdataList.at(size_t(c));
-  if (v.size() > 1 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+  const std::string v = ob.storedText(c);
   const int32_t type = cols.getitem(c)->datatype();
   TdateValue d;
   if ((type == ftDate || type == ftDateTime) && readDateValue(v, d))

@@ -83,10 +83,7 @@ std::string mifDate(const std::string& v) {
 // The value of column `c` as the object stores it (getcol rounds reals to
 // the column's places), without the quotes around a value holding a comma.
 std::string mifValue(Tgob& ob, int32_t c) {
-  if (c < 0 || size_t(c) >= ob.fdataList.size() || ob.isnull(c)) return "";
-  std::string v(ob.fdataList.at(size_t(c)));
-  if (v.size() > 1 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-  return v;
+  return ob.storedText(c);
 }
 
 // The decimal places a number is written with: 15 for an exponent form, 0

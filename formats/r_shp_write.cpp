@@ -85,11 +85,7 @@ std::string shpCutUtf8(const std::string& s, size_t n) {
 // The stored value of an object's column as the user sees it (a value with
 // a comma is held in quotes); empty when it has none.
 std::string shpValue(const Tgob& ob, int32_t col) {
-  if (col < 0 || size_t(col) >= ob.fdataList.size() || ob.isnull(col)) return std::string();
-  const std::string_view v = ob.fdataList.at(size_t(col));
-  if (v.size() > 1 && v.front() == '"' && v.back() == '"')
-    return std::string(v.substr(1, v.size() - 2));
-  return std::string(v);
+  return ob.storedText(col);
 }
 
 // Twice the signed area of a ring by the shoelace sum: positive anticlockwise.
