@@ -523,13 +523,20 @@ void TtoolMan::doredraw() {
     // over, so the map never stays stale after a burst of requests.
     if (!fredrawPending) {
       fredrawPending = true;
+      // The log's "redraw deferred" and "deferred redraw run" pair tell a
+      // reader of the log that a redraw is still to come.
+      log("redraw deferred");
       const uint32_t wait = kToolManRedrawGapMs - (now - lastRedraw);
       if (onStartRedrawTimer) onStartRedrawTimer(wait);
     }
     return;
   }
   if (supressRedraw) return;
-  fredrawPending = false;
+  if (fredrawPending) {
+    // This redraw is the one that waited.
+    fredrawPending = false;
+    log("deferred redraw run");
+  }
   if (!fview) return;
   Tview& v = *fview;
   if (viewHistory) {
@@ -577,6 +584,7 @@ void TtoolMan::doredraw() {
 void TtoolMan::doDeferredRedraw() {
   if (!fredrawPending) return;
   fredrawPending = false;
+  log("deferred redraw run");
   doredraw();
 }
 

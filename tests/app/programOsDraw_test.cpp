@@ -97,18 +97,13 @@ bool podOpenMap(const std::string& om) {
                                             {o_point, 15104, {{1150, 1100}}}});
 }
 
-// The shell helpers of these sessions: the count of finished map draws, a
-// grab once two in a row agree, and a switch of the first layer's Options
-// page (its check box at X Y, X 319 unless given) ticked or unticked, the
-// map refreshed and the editor closed, the steady map kept in FILE.
+// The shell helpers of these sessions: the count of finished map draws and
+// a switch of the first layer's Options page (its check box at X Y, X 319
+// unless given) ticked or unticked, the map refreshed and the editor closed,
+// the map kept in FILE once its draws are over (mapshot).
 const char* const kPodShell = R"SH(
 export LC_ADDRESS=en_GB.UTF-8
 drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
-steady() {
-  shot "$D/s1.png"
-  waitfor "sleep 0.2; shot '$D/s2.png'; cmp -s <(convert '$D/s1.png' rgb:-) <(convert '$D/s2.png' rgb:-) || { cp '$D/s2.png' '$D/s1.png'; false; }"
-  cp "$D/s2.png" "$1"
-}
 square() { "$SHOT" "$wid" | convert - -crop 12x12+$1+$2 +repage rgb:- | md5sum; }
 redat() { "$SHOT" "$wid" | convert - -crop 8x8+$1+$2 +repage txt:- | grep -ci '#FF0000' || true; }
 tick() {
@@ -125,7 +120,7 @@ tick() {
   waitfor "[ \$(drawn) -gt $n ]"
   click 917 148
   waitfor '[ "$(darkin 300 140 100 12)" -lt 3 ]'
-  steady "$1"
+  mapshot "$1"
 }
 )SH";
 
@@ -313,12 +308,12 @@ waitfor menuup
 step the UK basemap menu
 # the submenu is up once its Open Map row, enabled here, is drawn
 ukmenu 300 157 200 14 20
-steady "$D/menu.png"
+mapshot "$D/menu.png"
 step add OpenMap Local
 n=$(drawn)
 xdotool mousemove --window "$wid" 320 157; click 330 163
 waitfor "[ \$(drawn) -gt $n ]"
-steady "$D/map.png"
+mapshot "$D/map.png"
 step show National Forest Inventory
 tick "$D/map2.png" 226
 step show forestry roads
@@ -394,7 +389,7 @@ step add OpenMap Local
 n=$(drawn)
 xdotool mousemove --window "$wid" 320 157; click 330 163
 waitfor "[ \$(drawn) -gt $n ]"
-steady "$D/roads.png"
+mapshot "$D/roads.png"
 step save the project
 savemenu
 entry 330 113
@@ -489,7 +484,7 @@ waitfor "[ \$(drawn) -gt $n ]"
 # the first folder's outline where the go-to puts it (a draw of the framed
 # extent that the new layer asked for can come after the go-to's count)
 waitfor "[ \$(redat 649 518) -gt 0 ]"
-steady "$D/lr1.png"
+mapshot "$D/lr1.png"
 step show Land Registry IDs
 tick "$D/lr2.png" 202
 step save the project
@@ -506,7 +501,7 @@ start
 waitfor menuup
 openproject 1
 openeddrawn
-steady "$D/lr3.png"
+mapshot "$D/lr3.png"
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
@@ -643,7 +638,7 @@ waitfor menuup
         "xdotool mousemove --window \"$wid\" 320 " + std::to_string(p.rowY - 6) + "; click 330 " +
         std::to_string(p.rowY) + "\n" + R"SH(
 waitfor "[ \$(drawn) -gt $n ]"
-steady "$D/map.png"
+mapshot "$D/map.png"
 savemenu
 entry 330 113
 waitfor "xdotool search --onlyvisible --name '^Select or name new \"geo\" file\$' >/dev/null"
@@ -881,7 +876,7 @@ opened() {
   waitfor menuup
   openproject $1
   openeddrawn
-  steady "$D/$2.png"
+  mapshot "$D/$2.png"
 }
 step OpenMap Local with terrain
 opened 1 om

@@ -123,11 +123,6 @@ ontiles() {
   e=${e#*(}
   awk -v e="${e%%)*}" 'BEGIN { exit !(e != "" && e + 0 < 0.05) }'
 }
-steady() {
-  shot "$D/s1.png"
-  waitfor "sleep 0.2; shot '$D/s2.png'; cmp -s <(convert '$D/s1.png' rgb:-) <(convert '$D/s2.png' rgb:-) || { cp '$D/s2.png' '$D/s1.png'; false; }"
-  cp "$D/s2.png" "$1"
-}
 step start with the UK features on
 start
 waitfor menuup
@@ -145,7 +140,7 @@ printf 'command=goto\nx=300500\ny=400375\nscale=10000\n' > "$D/goto.script"
 # The start hands the script over and ends; the running program goes there
 # when it takes the script, and a draw may come before that one.
 waitfor "[ \$(drawn) -gt $n ] && ontiles"
-steady "$D/ni.png"
+mapshot "$D/ni.png"
 step close the program through its window, discarding the project
 click 1268 10
 waitfor 'dlg=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$wid" | head -1); [ -n "$dlg" ]'

@@ -101,24 +101,19 @@ std::string utSession(const std::string& settings, int rowY, const std::string& 
          settings + "' > \"$cfg/settings.ini\"\n" + R"SH(
 export LC_ADDRESS=en_GB.UTF-8
 drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
-steady() {
-  shot "$D/s1.png"
-  waitfor "sleep 0.2; shot '$D/s2.png'; cmp -s <(convert '$D/s1.png' rgb:-) <(convert '$D/s2.png' rgb:-) || { cp '$D/s2.png' '$D/s1.png'; false; }"
-  cp "$D/s2.png" "$1"
-}
 step start with the UK features on
 start
 waitfor menuup
 step the UK basemap menu
 # the submenu is up once its VectorMap Local row, enabled in both sessions, is drawn
 ukmenu 300 175 200 14 20
-steady "$D/menu.png"
+mapshot "$D/menu.png"
 step add the library layer
 n=$(drawn)
 )SH" + "xdotool mousemove --window \"$wid\" 320 " +
          std::to_string(rowY - 6) + "; click 330 " + std::to_string(rowY) + "\n" + R"SH(
 waitfor "[ \$(drawn) -gt $n ]"
-waitfor 'steady "$D/map.png"'
+waitfor 'mapshot "$D/map.png"'
 step save the project
 savemenu
 entry 330 113

@@ -94,18 +94,12 @@ TEST(ProgramUk, ZoomStackFromThePassiveLayersMenuDrawsSavesAndReopens) {
             true);
   const std::string steps = ukSessionSetup(dir + "zs/zoomstack.gpkg", true) + R"SH(
 drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
-# A grab once two in a row agree: the window has finished painting.
-steady() {
-  shot "$D/s1.png"
-  waitfor "sleep 0.2; shot '$D/s2.png'; cmp -s <(convert '$D/s1.png' rgb:-) <(convert '$D/s2.png' rgb:-) || { cp '$D/s2.png' '$D/s1.png'; false; }"
-  cp "$D/s2.png" "$1"
-}
 step start with the UK features on
 start
 waitfor menuup
 step the UK basemap menu
 ukmenu 300 138 200 14 20
-steady "$D/menu.png"
+mapshot "$D/menu.png"
 step add ZoomStack
 n=$(drawn)
 xdotool mousemove --window "$wid" 320 139; click 330 145
@@ -115,7 +109,7 @@ n=$(drawn)
 printf 'command=goto\nx=400000\ny=500000\nscale=50000\n' > "$D/goto.script"
 "$EXE" "$D/goto.script"
 waitfor "[ \$(drawn) -gt $n ]"
-steady "$D/map1.png"
+mapshot "$D/map1.png"
 step names off on the Options page
 click 150 146
 waitfor '[ "$(darkin 300 140 100 12)" -gt 10 ]'
@@ -131,7 +125,7 @@ click 860 150
 waitfor "[ \$(drawn) -gt $n ]"
 click 917 148
 waitfor 'shot "$D/s0.png"; [ "$(pixel "$D/s0.png" 885 460)" = "230 255 230" ]'
-steady "$D/map2.png"
+mapshot "$D/map2.png"
 step save the project
 savemenu
 entry 330 113
@@ -144,7 +138,7 @@ start
 waitfor menuup
 openproject 1
 openeddrawn
-steady "$D/map3.png"
+mapshot "$D/map3.png"
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);

@@ -350,7 +350,7 @@ step the Page tab
 m=$(maps)
 pagetab
 waitfor "[ \$(maps) -gt $m ] && settled"
-steady "$D/page.png"
+mapshot "$D/page.png"
 read L T <<< "$(pg 25 25)"; read R B <<< "$(pg 135 115)"
 echo "$L $T $R $B" > "$D/box.txt"
 quit

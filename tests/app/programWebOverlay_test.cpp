@@ -65,7 +65,7 @@ n=$(drawn)
 command xdotool click 1
 waitfor '[ "$(asked)" -gt 0 ]'
 waitfor "[ \$(drawn) -gt $n ] && settled"
-steady "$D/alone.png"
+mapshot "$D/alone.png"
 step Passive layers, Open Street Map beneath it, tiles of one colour each
 addmenu
 hoveron 330 307 8 2
@@ -73,7 +73,7 @@ n=$(drawn)
 command xdotool click 1
 waitfor '[ "$(colours)" -gt 0 ]'
 waitfor "[ \$(drawn) -gt $n ] && settled"
-steady "$D/over.png"
+mapshot "$D/over.png"
 grep -E "layer draw|needed|layers end|failed" "$log" > "$D/draws.txt"
 quit
 )SH");
@@ -327,7 +327,7 @@ xdotool mousemove --window "$wid" 330 271; settle
 xdotool click 1
 waitfor 'grep -q "GET /colour/" "$SRVLOG" 2>/dev/null'
 waitfor settled
-steady "$D/under.png"
+mapshot "$D/under.png"
 step add the WMS file through Passive layers
 n=$(drawn)
 click 100 415
@@ -340,7 +340,7 @@ pickfile "$f" 300 89
 waitfor "! xdotool search --onlyvisible --name '^Choose file' >/dev/null"
 waitfor '[ "$(maps)" -ge 1 ]'
 waitfor "[ \$(drawn) -gt $n ] && settled"
-steady "$D/alpha.png"
+mapshot "$D/alpha.png"
 step each kind of failing map, two draws each
 for kind in 404 500 html exception cut; do
   echo "$kind" > "$SRVROOT/wmsa.mapfail"
@@ -361,7 +361,7 @@ waitfor settled
 echo $(( $(maps) - m )) > "$D/asked-mended.txt"
 zoomkey KP_Subtract
 waitfor settled
-steady "$D/mended.png"
+mapshot "$D/mended.png"
 grep "Map server " "$log" > "$D/told.txt" || true
 step save the project
 sideclick 100 42
@@ -379,7 +379,7 @@ openproject 1
 openeddrawn
 waitfor "[ \$(maps) -gt $m ]"
 waitfor settled
-steady "$D/reopened.png"
+mapshot "$D/reopened.png"
 quit
 step the service stalls its capabilities at the next opening: the download window shows, Escape ends it
 touch "$SRVROOT/wmsa.capshold"

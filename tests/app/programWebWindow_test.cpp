@@ -87,12 +87,6 @@ rootlight() {
 }
 drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
 tiles() { grep -c "GET /colour/" "$SRVLOG" 2>/dev/null || echo 0; }
-# A grab once two in a row agree: the window has finished painting.
-steady() {
-  shot "$D/s1.png"
-  waitfor "sleep 0.3; shot '$D/s2.png'; cmp -s <(convert '$D/s1.png' rgb:-) <(convert '$D/s2.png' rgb:-) || { cp '$D/s2.png' '$D/s1.png'; false; }"
-  cp "$D/s2.png" "$1"
-}
 settled() {
   local a b
   [ -z "$(xdotool search --onlyvisible --name "^download$" 2>/dev/null)" ] || return 1
@@ -127,12 +121,12 @@ waitfor 'grep -q "REQUEST=GetMap" "$SRVLOG"'
 waitfor "[ \$(drawn) -gt $n ]"
 waitfor settled
 waitfor wmsshown
-steady "$D/map1.png"
+mapshot "$D/map1.png"
 tiles > "$D/asked1.txt"
 step the Visibility page of the layer
 click 150 146
 waitfor '[ "$(rootdark 300 140 100 12)" -gt 10 ]'
-steady "$D/vis.png"
+mapshot "$D/vis.png"
 step save the project
 sideclick 100 42
 hovermenu 250 94 300 106 120 14
@@ -149,7 +143,7 @@ openeddrawn
 waitfor 'grep -c "REQUEST=GetMap" "$SRVLOG" | grep -qv "^1$"'
 waitfor settled
 waitfor wmsshown
-steady "$D/map2.png"
+mapshot "$D/map2.png"
 tiles > "$D/asked2.txt"
 quit
 )SH");

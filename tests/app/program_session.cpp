@@ -173,15 +173,39 @@ boxdiff() {
   n=$(compare -metric AE -fuzz "${3:-0}%" "$D/diff-a.png" "$D/diff-b.png" null: 2>&1)
   n=${n%% *}; echo "${n%%.*}"
 }
-# The screen grabbed to FILE once box BOX shows the same in two grabs half a
-# second apart, so that a picture is never taken of a window half drawn.
+# The map's draws are over: no draw of the layers is under way and no
+# redraw waits for its turn (the program logs each redraw it holds back and
+# the run of it). Prints the count of finished draws.
+mapidle() {
+  local c e d r
+  c=$(grep -c "layers count" "$log" 2>/dev/null || true)
+  e=$(grep -c "layers end" "$log" 2>/dev/null || true)
+  d=$(grep -c "redraw deferred" "$log" 2>/dev/null || true)
+  r=$(grep -c "deferred redraw run" "$log" 2>/dev/null || true)
+  [ "${c:-0}" -le "${e:-0}" ] && [ "${d:-0}" -le "${r:-0}" ] && echo "${e:-0}"
+}
+# A grab of the main window into FILE once the map's draws are over, the
+# program has come round after them (so the last draw is on the screen), and
+# two grabs agree with no draw begun between them.
+mapshot() {
+  local n
+  waitfor "n=\$(mapidle) && settle && shot '$D/s1.png' && settle && shot '$D/s2.png' &&
+    [ \"\$(mapidle)\" = \"\$n\" ] && cmp -s <(convert '$D/s1.png' rgb:-) <(convert '$D/s2.png' rgb:-)"
+  cp "$D/s2.png" "$1"
+}
+# The screen grabbed to FILE once the map's draws are over and box BOX shows
+# the same in two grabs half a second apart with no draw between them, so
+# that a picture is never taken of a window half drawn.
 steadygrab() {
-  local i
+  local i n
   for i in $(seq 1 120); do
+    n=$(mapidle) || { sleep 0.5; continue; }
+    settle
     "$SHOT" root "$2" -o "$D/steady.ppm" && "$SHOT" root -o "$1" || return 1
     sleep 0.5
-    "$SHOT" -same root "$2" "$D/steady.ppm" && return 0
+    "$SHOT" -same root "$2" "$D/steady.ppm" && [ "$(mapidle)" = "$n" ] && return 0
   done
+  return 1
 }
 # The side bar now shows what the grab FILE (cut as sidestill cuts) showed.
 sidesame() { "$SHOT" -same "$wid" 700x700+0+30 "$1"; }

@@ -58,6 +58,12 @@ struct SessionResult {
 //   rowmenu              opens the first passive layer row's menu
 //   entry X Y            clicks a menu entry, the pointer coming onto it first
 //   sidestill            true when the side bar has stopped changing
+//   mapidle              true (printing the count of finished draws) when no
+//                        draw of the layers is under way and no redraw waits
+//   mapshot FILE         a grab of the main window once the map is idle, the
+//                        program has come round and two grabs agree
+//   steadygrab FILE BOX  a grab of the screen once the map is idle and BOX of
+//                        the screen shows the same in two grabs
 //   sideclick X Y        clicks the side bar; waits until it has changed and
 //                        stopped changing
 //   projectopen          true when the side bar's Project section is open

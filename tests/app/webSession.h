@@ -31,7 +31,6 @@ inline std::string oneLayerCaps(const std::string& url) {
 //   zoomkey KEY      presses KEY until a draw follows it (again only when
 //                    none has for a long while, so that a slow draw is never
 //                    taken for a lost key)
-//   steady FILE      a grab once two in a row agree: painting has finished
 inline const char* const kWebSteps = R"SH(
 drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
 downloading() { xdotool search --onlyvisible --name "^download$" 2>/dev/null | head -1; }
@@ -45,11 +44,6 @@ zoomkey() {
     [ "$(drawn)" -gt "$draws" ] && return 0
   done
   return 1
-}
-steady() {
-  shot "$D/s1.png"
-  waitfor "sleep 0.3; shot '$D/s2.png'; cmp -s <(convert '$D/s1.png' rgb:-) <(convert '$D/s2.png' rgb:-) || { cp '$D/s2.png' '$D/s1.png'; false; }"
-  cp "$D/s2.png" "$1"
 }
 )SH";
 
