@@ -837,8 +837,7 @@ public:
   // added or moved, and they count in updateBounds with the box their parts
   // had when noted; a noted line whose source has been freed by then, or
   // whose slot no longer holds an object of the uid noted, or whose part is
-  // gone, takes none. Nothing is noted when the slot or
-  // part does not exist.
+  // gone, takes none. Nothing is noted when the slot or part does not exist.
   void noteLineOf(TgobArray& source, int32_t index, int32_t part);
   // Gives every noted line its slot; a reader of such a collection calls it
   // before counting the slots.
