@@ -830,6 +830,18 @@ public:
   // object or part. Slots moved by insert, delete_, Exchange or MoveItem are
   // made first. -1, nothing added, when the slot or part does not exist.
   int32_t addLineOf(TgobArray& source, int32_t index, int32_t part);
+  // Notes that line for addLineOf without a slot yet: a run of lines of one
+  // drawing's consecutive slots costs a few bytes in all, for a collection
+  // that is rarely read. The noted lines take their slots (addLineOf, in the
+  // order noted) when makeNotedLines is called, before any other slot is
+  // added or moved, and they count in updateBounds with the box their parts
+  // had when noted; a noted line whose source has been freed by then, or
+  // whose slot no longer holds an object of the uid noted, or whose part is
+  // gone, takes none. Nothing is noted when the slot or part does not exist.
+  void noteLineOf(TgobArray& source, int32_t index, int32_t part);
+  // Gives every noted line its slot; a reader of such a collection calls it
+  // before counting the slots.
+  void makeNotedLines();
   // Appends an outside object by reference and returns its slot; the caller
   // keeps ownership and must keep it alive while the drawing holds it. Turns
   // `owned` off (see above). Sets the object's index and uid to the slot,
@@ -1017,6 +1029,13 @@ private:
   std::shared_ptr<const TgobArray*> flife;
   void makeLineRef(int32_t slot);
   void makeAllLineRefs();
+  // The place of a source in flineRefs (made first), or none when this
+  // drawing itself or one past what a reference can name; and the box of the
+  // referred parts widened by some points.
+  bool lineSource(TgobArray& source, size_t& place);
+  void widenLineBox(const Txyvalues& points);
+  // Gives noted lines their slots before any other slot is added or moved.
+  void makeNotedLinesFirst();
 };
 
 // ---------------------------------------------------------------------------

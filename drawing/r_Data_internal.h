@@ -47,8 +47,20 @@ struct TlineRefs {
     uint16_t source = 0;      // place in `sources`
     uint16_t part = 0;        // the part copied
   };
+  // Lines noted without a slot (noteLineOf): parts `part` of `count`
+  // consecutive slots from `first` of a source, whose objects' uids were
+  // their slots plus `uidShift` (wrapping), by which a slot is known to hold
+  // the object noted.
+  struct Trun {
+    uint32_t first = 0;
+    uint32_t count = 0;
+    uint32_t uidShift = 0;
+    uint16_t source = 0;
+    uint16_t part = 0;
+  };
   std::vector<Tsource> sources;
   std::vector<Tref> refs;                // by slot; may be shorter than the slots
+  std::vector<Trun> noted;               // in the order noted
   bool any = false;                      // a referred part has points
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0; // box of the referred parts' points
 };

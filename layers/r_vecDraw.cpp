@@ -67,8 +67,9 @@ struct VdFound {
 };
 
 // doAllLines for an object in slot `index` of `from`: the lines of a drawing
-// that stays in memory are referred to (TgobArray::addLineOf) and copied only
-// when a tool asks for them; those of the live drawing, which the tools edit
+// that stays in memory are noted (TgobArray::noteLineOf), given their slots
+// when a tool asks for the collection (TgobArray::makeNotedLines) and copied
+// only when it reads them; those of the live drawing, which the tools edit
 // in place, are copied as drawn.
 void vdCollectLines(TvecDraw& d, Tgob& ob, TgobArray& from, int32_t index) {
   if (!d.allLines || !d.wantallLines) return;
@@ -78,9 +79,9 @@ void vdCollectLines(TvecDraw& d, Tgob& ob, TgobArray& from, int32_t index) {
     return;
   }
   if (ob.obType() == o_line || ob.obType() == o_multiline) {
-    if (!ob.xy.empty()) d.allLines->addLineOf(from, index, 0);
+    if (!ob.xy.empty()) d.allLines->noteLineOf(from, index, 0);
   } else if (ob.obType() == o_polyGon) {
-    for (size_t k = 0; k < ob.xy.size(); ++k) d.allLines->addLineOf(from, index, int32_t(k));
+    for (size_t k = 0; k < ob.xy.size(); ++k) d.allLines->noteLineOf(from, index, int32_t(k));
   }
 }
 
@@ -137,7 +138,7 @@ void TvecDraw::Draw(Tview& view, TgobArray& g, const std::set<uint8_t>& groupIds
 
   double vx1 = 0, vy1 = 0, vx2 = 0, vy2 = 0;
   view.bounds(vx1, vy1, vx2, vy2);
-  std::vector<Tentry> entries;
+  Tentries entries;
   entries.reserve(size_t(g.getcount()));
   std::vector<int32_t> levels{0};
   VdFound found;
@@ -229,7 +230,7 @@ void TvecDraw::Draw(Tview& view, TreadDra2& rd) {
   resetCancel();
   double vx1 = 0, vy1 = 0, vx2 = 0, vy2 = 0;
   view.bounds(vx1, vy1, vx2, vy2);
-  std::vector<Tentry> entries;
+  Tentries entries;
   std::vector<int32_t> levels{0};
   VdFound found;
   TgobArray& g = rd.gobArray();

@@ -10,8 +10,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "foundation/r_object.h"
+#include "foundation/r_pageAlloc.h"
 #include "foundation/r_types.h"
 
 namespace korvane {
@@ -128,6 +130,9 @@ private:
     int32_t level = 0;         // priority level
     Tpoints* styles = nullptr; // the style event's answer for it
   };
+  // A draw's entries, one an object in view: of a large drawing, pages of
+  // their own that go back to the system when the draw ends.
+  using Tentries = std::vector<Tentry, TpageAllocator<Tentry>>;
   void addLevel(std::vector<int32_t>& levels, int32_t level) const;
   bool askLabelScale(Tview& view);
   // One pass of a sequential reader over the objects of a kind in view:

@@ -142,8 +142,13 @@ public:
   // The lines the passive layers drew in the latest draw, which the brush
   // tools clip to (with `others`); borrowed.
   TgobArray* allLines = nullptr;
-  // The lines the brush tools clip to: allLines when set, else `others`.
-  TgobArray* clipLines() const { return allLines ? allLines : others.get(); }
+  // The lines the brush tools clip to: allLines when set (its noted lines
+  // given their slots first), else `others`.
+  TgobArray* clipLines() const {
+    if (!allLines) return others.get();
+    allLines->makeNotedLines();
+    return allLines;
+  }
   Tmarkers* markers = nullptr;                     // the overlay's markers; borrowed
   Txyvalues* pxy = nullptr;                        // points being drawn; none when not drawing
   ThitList* exclude = nullptr;                     // hits ignored while dragging; borrowed

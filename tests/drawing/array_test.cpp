@@ -304,6 +304,66 @@ TEST_F(Drawing, lineOfAnotherDrawingIsMadeOnDemand) {
             (std::vector<double>{-10, -20, 70, 80}));
 }
 
+// Noted lines take their slots in the order noted, before any slot added
+// after them, as addLineOf would have given them; runs of consecutive slots
+// and polygon rings alike. Until then the drawing's box counts them; a
+// source freed, or a slot or part gone, by then gives no slot.
+TEST_F(Drawing, notedLinesTakeTheirSlotsInOrderWhenAsked) {
+  auto src = std::make_unique<TgobArray>();
+  for (int32_t k = 0; k < 4; ++k) src->add(o_line, Txyvalues{{double(k), 0}, {double(k), 1}});
+  src->add(o_polyGon, TpolyXyValues{Txyvalues{{0, 0}, {9, 0}, {9, 9}, {0, 0}},
+                                    Txyvalues{{1, 1}, {2, 1}, {2, 2}, {1, 1}}});
+  auto other = std::make_unique<TgobArray>();
+  other->add(o_line, Txyvalues{{-5, -6}, {-4, -3}});
+  TgobArray eager, noted;
+  const std::vector<std::pair<TgobArray*, std::pair<int32_t, int32_t>>> order{
+      {src.get(), {0, 0}}, {src.get(), {1, 0}}, {other.get(), {0, 0}}, {src.get(), {2, 0}},
+      {src.get(), {3, 0}}, {src.get(), {4, 0}}, {src.get(), {4, 1}}};
+  for (const auto& [g, at] : order) {
+    eager.addLineOf(*g, at.first, at.second);
+    noted.noteLineOf(*g, at.first, at.second);
+  }
+  noted.noteLineOf(*src, 9, 0); // no such slot
+  noted.noteLineOf(*src, 0, 1); // no such part
+  EXPECT_EQ(noted.getcount(), 0);
+  noted.updateBounds();
+  EXPECT_EQ((std::vector<double>{noted.x1, noted.y1, noted.x2, noted.y2}),
+            (std::vector<double>{-5, -6, 9, 9}));
+  // a slot added after them comes after them
+  noted.add(o_line, Txyvalues{{7, 7}, {8, 8}});
+  eager.add(o_line, Txyvalues{{7, 7}, {8, 8}});
+  ASSERT_EQ(noted.getcount(), eager.getcount());
+  for (int32_t i = 0; i < eager.getcount(); ++i) {
+    SCOPED_TRACE(i);
+    Tgob* n = noted.getItem(i);
+    Tgob* e = eager.getItem(i);
+    ASSERT_TRUE(n && e);
+    EXPECT_EQ(n->xy, e->xy);
+    EXPECT_EQ(n->index, uint32_t(i));
+  }
+
+  // Asked for after the sources changed: a freed source and a deleted
+  // slot give none, an edited line comes as it is then.
+  TgobArray later;
+  for (const auto& [g, at] : order) later.noteLineOf(*g, at.first, at.second);
+  other.reset();
+  src->a[0]->xy[0][0].x = 9;
+  ASSERT_TRUE(src->delete_(3));
+  later.makeNotedLines();
+  // lines 0 to 2; not the polygon now in slot 3, nor anything from slot 4
+  ASSERT_EQ(later.getcount(), 3);
+  for (int32_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(later.getItem(i));
+    EXPECT_EQ(later.getItem(i)->xy[0][0].x, i == 0 ? 9 : i);
+  }
+  later.clear();
+  later.noteLineOf(*src, 0, 0);
+  later.clear(); // drops what was noted
+  later.makeNotedLines();
+  EXPECT_EQ(later.getcount(), 0);
+}
+
 // A slot is made only from the object it referred to in a live source;
 // slots about to move are made first; clear drops the references.
 TEST_F(Drawing, lineOfAnotherDrawingNeverOutlivesItsSource) {

@@ -335,6 +335,7 @@ TEST(LayersStackDraw, DrawnLinesHoldTheLatestDrawOnly) {
   Tlayers& ls = s.layers;
   using Tshape = std::vector<std::pair<double, double>>;
   auto shapes = [](TgobArray& g) {
+    g.makeNotedLines(); // as the brush tools ask for them
     std::vector<Tshape> out;
     for (int32_t i = 0; i < g.getcount(); ++i) {
       Tgob* ob = g.getItem(i);
@@ -427,6 +428,7 @@ TEST(LayersStackDraw, DrawnLinesOfAGeoPackageOutliveItsNextRead) {
   s.v.centrex = 50;
   s.v.centrey = 40;
   ls.Draw(s.v);
+  ls.allLines->makeNotedLines();
   ASSERT_EQ(ls.allLines->getcount(), 3);
   // A box around the first line only, as a click there reads it.
   TgobArray* again = ls.getLayer(li)->getItem(0)->viewG(5, 5, 25, 65);

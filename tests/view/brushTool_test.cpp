@@ -20,6 +20,7 @@
 #include "topology/r_PolyClip.h"
 #include "view/r_brushTool.h"
 #include "view/r_navTools.h"
+#include "view/r_snapper.h"
 #include "view/r_toolMan.h"
 #include "view/r_viewPanel.h"
 
@@ -447,6 +448,38 @@ TEST(BrushTool, ClickFloodsTheAreaTheLiveLinesEnclose) {
     EXPECT_EQ(r.steps(), std::vector<std::string>{c.step});
     // The line is left as it was.
     EXPECT_EQ(r.g.getItem(0)->obType(), o_line);
+  }
+}
+
+// With clipping to the existing lines, a click floods the area that the
+// lines of the latest map draw enclose: the drawn lines are noted as the
+// layer stack notes them and made when the brush asks for them. Lines of a
+// drawing freed since the draw bound nothing, and the click paints one dab.
+TEST(BrushTool, ClickFloodsTheAreaTheDrawnLinesEnclose) {
+  for (const bool freed : {false, true}) {
+    SCOPED_TRACE(freed ? "source freed" : "source kept");
+    BrushRig r;
+    r.option("add brush diameter", "100");
+    r.option("add brush clip to live", "no");
+    r.option("add brush clip to existing", "yes");
+    auto passive = std::make_unique<TgobArray>();
+    passive->add(o_point, Txyvalues{{0, 0}});
+    passive->add(o_line, Txyvalues{{480, 480}, {480, 520}, {520, 520}, {520, 480}, {480, 480}});
+    TgobArray drawn;
+    drawn.noteLineOf(*passive, 1, 0);
+    r.man.snapperRef().allLines = &drawn;
+    if (freed) passive.reset();
+    r.choose(tool_paintadd);
+    r.click({500, 500});
+    ASSERT_EQ(r.g.count(), 1);
+    Tgob* added = r.g.getItem(0);
+    EXPECT_EQ(added->obType(), o_polyGon);
+    Geos gs;
+    GEOSGeometry* got = gs.poly(added->xy);
+    const double want = freed ? 3.14159265 * 50 * 50 : 1600;
+    EXPECT_NEAR(gs.area(got), want, gs.length(gs.keep(GEOSBoundary_r(gs.h, got))) * 1.0);
+    EXPECT_EQ(drawn.getcount(), freed ? 0 : 1);
+    r.man.snapperRef().allLines = nullptr;
   }
 }
 
