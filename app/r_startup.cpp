@@ -32,6 +32,9 @@ namespace korvane {
 
 namespace {
 
+// How long after the window shows the desktop's file associations are made.
+constexpr uint32_t associateDelayMs = 500;
+
 // The start-up log ("log.txt" in the documents folder's "Korvane/"): made
 // first and freed last.
 std::unique_ptr<Tlog> startupLog;
@@ -49,7 +52,15 @@ bool runMainWindow(TstartChannel& channel, const std::string& paramstring,
                    const std::vector<std::string>& runOptions, const std::string& programPath,
                    std::filesystem::file_time_type startTime) {
   const std::string session = setInstanceID();
-  MakeAssociations(programPath, osFiles().resourcedir);
+  // The desktop's file associations are made once the window shows its first
+  // map: writing them syncs files to disk and the desktop's caches are
+  // rebuilt by programs that do the same, which on a busy disk takes seconds.
+  bool associated = false;
+  const auto associate = [&associated, &programPath] {
+    if (associated) return;
+    associated = true;
+    MakeAssociations(programPath, osFiles().resourcedir);
+  };
   // The process-wide resources are made here, not by the window, so that
   // they outlive the project it frees.
   std::string start = paramstring;
@@ -134,9 +145,15 @@ bool runMainWindow(TstartChannel& channel, const std::string& paramstring,
           pendingCall = Application().CallLater(50, release);
       };
       pendingCall = Application().CallLater(50, release);
+      // The first map is drawn from the window's first delayed step, before
+      // this is due; a draw that takes longer keeps it waiting until it ends.
+      const uint64_t associateCall = Application().CallLater(associateDelayMs, associate);
       Application().Run();
       if (pendingCall) Application().CancelCall(pendingCall);
+      Application().CancelCall(associateCall);
     }
+    // A window closed before they were due, or never made, still makes them.
+    associate();
     // Start strings that arrive from now on are dropped.
     channel.onScript = nullptr;
     channel.onRaise = nullptr;

@@ -212,6 +212,13 @@ template <class Emit> void Tview::eachPixel(const Txyvalues& pts, Emit&& emit) c
       sy = top + (ty - pts[i].y) / myv;
     }
     double dx = sx - cx, dy = sy - cy;
+    // The common case, a point near the box after a near one: nothing to cut
+    // or pull in.
+    if (prevOk && !far(dx, dy) && !far(px, py)) {
+      px = dx, py = dy;
+      emit(rounded(cx, cy, dx, dy));
+      continue;
+    }
     const bool ok = std::isfinite(dx) && std::isfinite(dy);
     if (i > 0 && ok && prevOk && (far(px, py) || far(dx, dy))) {
       double t0, t1;
@@ -278,12 +285,22 @@ void Tview::clipXYbox() {
 bool Tview::screenXY(const Txyvalues& list, Tpoints& points) {
   points.clear();
   points.reserve(list.size());
+  // The bounds are gathered here and kept once the run is converted.
+  TRect b = xyBox;
   eachPixel(list, [&](const TPoint& q) {
-    if (points.empty() || !(q == points.back())) {
-      widen(q, points.empty());
-      points.push_back(q);
+    if (points.empty()) {
+      b = TRect{q.x, q.y, q.x, q.y};
+    } else if (q == points.back()) {
+      return;
+    } else {
+      b.left = std::min(b.left, q.x);
+      b.top = std::min(b.top, q.y);
+      b.right = std::max(b.right, q.x);
+      b.bottom = std::max(b.bottom, q.y);
     }
+    points.push_back(q);
   });
+  xyBox = b;
   clipXYbox();
   return points.size() >= 2;
 }
