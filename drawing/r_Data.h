@@ -839,8 +839,9 @@ public:
   // whose slot no longer holds an object of the uid noted, or whose part is
   // gone, takes none. Nothing is noted when the slot or part does not exist.
   void noteLineOf(TgobArray& source, int32_t index, int32_t part);
-  // Gives every noted line its slot; a reader of such a collection calls it
-  // before counting the slots.
+  // Gives every noted line its slot (nothing when none is noted); a reader of
+  // such a collection calls it before counting the slots, and every routine
+  // that adds or moves a slot before it does.
   void makeNotedLines();
   // Appends an outside object by reference and returns its slot; the caller
   // keeps ownership and must keep it alive while the drawing holds it. Turns
@@ -1034,8 +1035,6 @@ private:
   // referred parts widened by some points.
   bool lineSource(TgobArray& source, size_t& place);
   void widenLineBox(const Txyvalues& points);
-  // Gives noted lines their slots before any other slot is added or moved.
-  void makeNotedLinesFirst();
 };
 
 // ---------------------------------------------------------------------------

@@ -131,7 +131,7 @@ void TgobArray::clearObjectsButNotArray() {
 }
 
 void TgobArray::setlengthOfArray(int32_t n) {
-  makeNotedLinesFirst();
+  makeNotedLines();
   a.resize(size_t(std::max(n, 0)), nullptr);
   if (flineRefs && flineRefs->refs.size() > a.size()) flineRefs->refs.resize(a.size());
 }
@@ -178,7 +178,7 @@ Tgob* TgobArray::newGob(int32_t slot) {
 }
 
 int32_t TgobArray::placeNew(int32_t index) {
-  makeNotedLinesFirst();
+  makeNotedLines();
   if (index < 0) index = getcount();
   // The object is made before the slots grow and before an owned object in
   // the slot is freed: a failure leaves the slots as they were, never
@@ -230,7 +230,7 @@ int32_t TgobArray::add(int32_t index, int32_t type, const TpolyXyValues& parts) 
 }
 
 int32_t TgobArray::add(Tgob* ob) {
-  makeNotedLinesFirst();
+  makeNotedLines();
   a.push_back(ob);
   owned = false;
   const int32_t i = getcount() - 1;
@@ -245,7 +245,7 @@ int32_t TgobArray::add(Tgob* ob) {
 
 int32_t TgobArray::add(Tgob* ob, int32_t index) {
   if (index < 0) return -1;
-  makeNotedLinesFirst();
+  makeNotedLines();
   if (index >= getcount()) a.resize(size_t(index) + 1, nullptr);
   if (flineRefs && size_t(index) < flineRefs->refs.size())
     flineRefs->refs[size_t(index)].ob = nullptr;
@@ -488,7 +488,7 @@ void TgobArray::copy(TgobArray& source, const TtypeSet& types) {
 
 void TgobArray::append(TgobArray& source, bool appendData, bool selectionOnly) {
   if (&source == this) return;
-  makeNotedLinesFirst();
+  makeNotedLines();
   source.makeNotedLines();
   Tcolumns& cols = getColumns();
   Tcolumns& scols = source.getColumns();

@@ -55,7 +55,7 @@ int32_t TgobArray::addLineOf(TgobArray& source, int32_t index, int32_t part) {
   if (index < 0 || index >= source.getcount()) return -1;
   const Tgob* ob = source.a[size_t(index)];
   if (!ob || part < 0 || size_t(part) >= ob->xy.size()) return -1;
-  makeNotedLinesFirst();
+  makeNotedLines();
   const Txyvalues& points = ob->xy[size_t(part)];
   // A drawing referring to itself, or a reference that cannot be held in
   // its fields, takes the copy at once.
@@ -95,10 +95,6 @@ void TgobArray::noteLineOf(TgobArray& source, int32_t index, int32_t part) {
   r.noted.push_back({uint32_t(index), 1, shift, uint16_t(place), uint16_t(part)});
   widenLineBox(ob->xy[size_t(part)]);
   setChanged(true);
-}
-
-void TgobArray::makeNotedLinesFirst() {
-  if (flineRefs && !flineRefs->noted.empty()) makeNotedLines();
 }
 
 void TgobArray::makeNotedLines() {

@@ -263,15 +263,24 @@ bool Tview::screenXY(const TpolyXyValues& parts, int32_t& px, int32_t& py) const
   return true;
 }
 
-void Tview::widen(const TPoint& q, bool first) {
+namespace {
+
+// A box made by its first point or widened by a later one.
+inline void widenBox(TRect& b, const TPoint& q, bool first) {
   if (first) {
-    xyBox = TRect{q.x, q.y, q.x, q.y};
+    b = TRect{q.x, q.y, q.x, q.y};
     return;
   }
-  xyBox.left = std::min(xyBox.left, q.x);
-  xyBox.top = std::min(xyBox.top, q.y);
-  xyBox.right = std::max(xyBox.right, q.x);
-  xyBox.bottom = std::max(xyBox.bottom, q.y);
+  b.left = std::min(b.left, q.x);
+  b.top = std::min(b.top, q.y);
+  b.right = std::max(b.right, q.x);
+  b.bottom = std::max(b.bottom, q.y);
+}
+
+} // namespace
+
+void Tview::widen(const TPoint& q, bool first) {
+  widenBox(xyBox, q, first);
 }
 
 void Tview::clipXYbox() {
@@ -288,16 +297,8 @@ bool Tview::screenXY(const Txyvalues& list, Tpoints& points) {
   // The bounds are gathered here and kept once the run is converted.
   TRect b = xyBox;
   eachPixel(list, [&](const TPoint& q) {
-    if (points.empty()) {
-      b = TRect{q.x, q.y, q.x, q.y};
-    } else if (q == points.back()) {
-      return;
-    } else {
-      b.left = std::min(b.left, q.x);
-      b.top = std::min(b.top, q.y);
-      b.right = std::max(b.right, q.x);
-      b.bottom = std::max(b.bottom, q.y);
-    }
+    if (!points.empty() && q == points.back()) return;
+    widenBox(b, q, points.empty());
     points.push_back(q);
   });
   xyBox = b;

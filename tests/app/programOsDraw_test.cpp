@@ -104,6 +104,13 @@ bool podOpenMap(const std::string& om) {
 const char* const kPodShell = R"SH(
 export LC_ADDRESS=en_GB.UTF-8
 drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
+# The UK basemap menu's OpenMap Local row, once open: clicked, and its map
+# drawn.
+addopenmap() {
+  local n; n=$(drawn)
+  xdotool mousemove --window "$wid" 320 157; click 330 163
+  waitfor "[ \$(drawn) -gt $n ]"
+}
 square() { "$SHOT" "$wid" | convert - -crop 12x12+$1+$2 +repage rgb:- | md5sum; }
 redat() { "$SHOT" "$wid" | convert - -crop 8x8+$1+$2 +repage txt:- | grep -ci '#FF0000' || true; }
 tick() {
@@ -310,20 +317,14 @@ step the UK basemap menu
 ukmenu 300 157 200 14 20
 mapshot "$D/menu.png"
 step add OpenMap Local
-n=$(drawn)
-xdotool mousemove --window "$wid" 320 157; click 330 163
-waitfor "[ \$(drawn) -gt $n ]"
+addopenmap
 mapshot "$D/map.png"
 step show National Forest Inventory
 tick "$D/map2.png" 226
 step show forestry roads
 tick "$D/map3.png" 250
 step save the project
-savemenu
-entry 330 113
-waitfor "xdotool search --onlyvisible --name '^Select or name new \"geo\" file\$' >/dev/null"
-name '^Select or name new "geo" file$' om
-waitfor '[ -f "$D/work/om.geo" ]'
+saveproject om
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
@@ -386,16 +387,10 @@ start
 waitfor menuup
 ukmenu 300 157 200 14 20
 step add OpenMap Local
-n=$(drawn)
-xdotool mousemove --window "$wid" 320 157; click 330 163
-waitfor "[ \$(drawn) -gt $n ]"
+addopenmap
 mapshot "$D/roads.png"
 step save the project
-savemenu
-entry 330 113
-waitfor "xdotool search --onlyvisible --name '^Select or name new \"geo\" file\$' >/dev/null"
-name '^Select or name new "geo" file$' om
-waitfor '[ -f "$D/work/om.geo" ]'
+saveproject om
 quit
 )SH";
   const kvprog::SessionResult r = kvprog::runProgramSession(dir, steps);
@@ -488,11 +483,7 @@ mapshot "$D/lr1.png"
 step show Land Registry IDs
 tick "$D/lr2.png" 202
 step save the project
-savemenu
-entry 330 113
-waitfor "xdotool search --onlyvisible --name '^Select or name new \"geo\" file\$' >/dev/null"
-name '^Select or name new "geo" file$' lr
-waitfor '[ -f "$D/work/lr.geo" ]'
+saveproject lr
 quit
 step the library moved to a second folder
 )SH" + settings(b) +

@@ -163,11 +163,7 @@ mkdir -p "$TMPDIR"
 start
 waitfor menuup
 step save the project under a name with an ampersand
-savemenu
-entry 330 113
-waitfor "xdotool search --onlyvisible --name '^Select or name new \"geo\" file\$' >/dev/null"
-name '^Select or name new "geo" file$' 'A & B'
-waitfor '[ -f "$D/work/A & B.geo" ]'
+saveproject 'A & B'
 step view as an overlay
 savemenu
 entry 330 257

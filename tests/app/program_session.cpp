@@ -293,6 +293,15 @@ savemenu() {
   waitfor '{ [ $(grep -c "quick menu shown" "$log") -gt $shown ] && [ "$(darkin 300 106 120 14)" -gt 10 ]; } || { projectopen || { sideclick 100 42; asked=0; }
     [ $SECONDS -lt $((asked+6)) ] || { xdotool mousemove --window "$wid" 700 600; settle; hoveron 250 94; asked=$SECONDS; }; false; }'
 }
+# Saves the project as NAME in the work folder through that menu's "Save as"
+# entry and its file dialog, and waits until the file is there.
+saveproject() {
+  savemenu
+  entry 330 113
+  waitfor "xdotool search --onlyvisible --name '^Select or name new \"geo\" file\$' >/dev/null"
+  name '^Select or name new "geo" file$' "$1"
+  waitfor "[ -f \"\$D/work/$1.geo\" ]"
+}
 # A menu entry at X Y: the pointer moves onto the menu first, as a hand
 # would, and clicks once the program has taken the move.
 entry() { xdotool mousemove --window "$wid" $(($1-10)) $(($2-6)); settle; click "$1" "$2"; }

@@ -68,6 +68,8 @@ struct SessionResult {
 //                        stopped changing
 //   projectopen          true when the side bar's Project section is open
 //   savemenu             opens that section and its "Save this project" menu
+//   saveproject NAME     saves the project as NAME.geo in the work folder
+//                        through that menu and waits for the file
 //   darkin X Y W H       the near-black pixels in that box of the main window
 //   picker               waits for the program's open-file picker; its id
 //                        (none fails the step, as win)
