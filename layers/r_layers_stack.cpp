@@ -439,7 +439,8 @@ namespace {
 // A layer whose pixels, drawn at a view moved by whole pixels, are those of
 // its earlier picture moved alike, and which paints no further than
 // kShiftReach beyond its objects' bounds: a drawing held in memory, without
-// a mask, labels or tiles. Images, web maps, library layers, terrain,
+// a mask, labels or tiles (and, looked at once per whole draw, of lines and
+// points only: linesAndPointsOnly). Images, web maps, library layers, terrain,
 // masks and labels (placed by what the view shows) are drawn whole again.
 bool shiftExact(Tlayer& l) {
   if (l.predefined >= 1 || l.imageDir || l.ftype != file_dra || l.fIsLive || l.fileCount() != 1)
@@ -448,6 +449,20 @@ bool shiftExact(Tlayer& l) {
   if (!l.mask || l.mask->requiresmask()) return false;
   const auto& f = l.a.front();
   return f && f->ftype == file_dra && f->getg();
+}
+
+// The drawing holds lines and points only. A polygon's fill settles a pixel
+// centre on its edge (a half-pixel tie of its crossing column) by the
+// parity of the column, which a shift by an odd number of pixels changes;
+// text reaches as far as its characters do.
+bool linesAndPointsOnly(TgobArray& g) {
+  for (int32_t i = 0; i < g.getcount(); ++i) {
+    const Tgob* ob = g.a[size_t(i)];
+    if (!ob) continue;
+    const int32_t t = ob->obType();
+    if (t != o_line && t != o_multiline && t != o_point) return false;
+  }
+  return true;
 }
 
 void copyPixels(Tbm24& to, int32_t tx, int32_t ty, Tbm24& from, int32_t fx, int32_t fy, int32_t w,
@@ -489,6 +504,12 @@ bool Tlayers::drawShifted(Tview& view, const std::vector<Tlayer*>& shown) {
     return false;
   for (Tlayer* l : shown)
     if (!shiftExact(*l)) return false;
+  if (kept.kinds == 0) {
+    kept.kinds = 1;
+    for (Tlayer* l : shown)
+      if (!linesAndPointsOnly(*l->a.front()->getg())) kept.kinds = -1;
+  }
+  if (kept.kinds < 0) return false;
   TRect inner;
   std::vector<TRect> strips;
   if (!shiftStrips(w, h, sx, sy, kShiftReach, inner, strips)) return false;
@@ -553,6 +574,10 @@ void Tlayers::keepPicture(Tview& view, const std::vector<Tlayer*>& shown, bool s
     return;
   for (Tlayer* l : shown)
     if (!shiftExact(*l)) return;
+  // The kinds of objects are looked at by the first shift of a whole draw's
+  // picture (not by the first map); a shifted draw follows pans only, which
+  // change no drawing, and keeps the answer.
+  if (!shifted) kept.kinds = 0;
   if (!shifted) {
     if (!kept.pixels) kept.pixels = std::make_unique<Tbm24>();
     if (kept.pixels->width() != w || kept.pixels->height() != h) kept.pixels->setsize(w, h);

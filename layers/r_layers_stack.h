@@ -196,6 +196,7 @@ private:
     uint64_t series = 0; // the view's series of whole-pixel moves, 0 none
     int32_t dx = 0, dy = 0;
     std::vector<const Tlayer*> layers; // the layers drawn, bottom first
+    int32_t kinds = 0;                 // 1 lines and points only, -1 not, 0 not looked at yet
   } kept;
   std::unique_ptr<Tbm24> shiftWork, shiftBlank;
   // Draws the layers `shown` by shifting the kept picture when that gives

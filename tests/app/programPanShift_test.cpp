@@ -1,7 +1,8 @@
 // A pan with the pan tool in the program itself: the map after each drag
 // equals, pixel for pixel, the map drawn whole again at the same view (zoomed
-// in and out again by the keypad's plus and minus). Over a drawing alone the pan shifts the last
-// picture and draws the uncovered edges (its log says "layers shift"); over an image layer it draws
+// in and out again by the keypad's plus and minus). Over a drawing of lines
+// and points the pan shifts the last picture and draws the uncovered edges
+// (its log says "layers shift"); over a drawing holding polygons it draws
 // everything again.
 #include <gtest/gtest.h>
 
@@ -18,9 +19,10 @@ using namespace korvane;
 
 namespace {
 
-// Lines, polygons and points scattered over 24 x 18 km, many of them long
-// enough to cross the edges of the strips a pan draws again.
-bool panDrawing(const std::string& file) {
+// Lines, rings and points scattered over 24 x 18 km, many of them long
+// enough to cross the edges of the strips a pan draws again; with polygons
+// as well (`polygons`), which a pan draws whole.
+bool panDrawing(const std::string& file, bool polygons) {
   TgobArray g;
   std::mt19937 rng(11);
   std::uniform_real_distribution<double> px(0, 24000), py(0, 18000), d(-1500, 1500);
@@ -33,12 +35,8 @@ bool panDrawing(const std::string& file) {
     Txyvalues pts;
     const int n = 3 + int(i % 5);
     for (int k = 0; k < n; ++k) pts.push_back({x + d(rng), y + d(rng)});
-    if (i % 3 == 1) {
-      pts.push_back(pts.front());
-      g.add(o_polyGon, pts);
-    } else {
-      g.add(o_line, pts);
-    }
+    if (i % 3 == 1) pts.push_back(pts.front()); // a ring
+    g.add(polygons && i % 3 == 1 ? o_polyGon : o_line, pts);
   }
   g.updateBounds();
   return SaveDraFile(g, file);
@@ -48,8 +46,8 @@ bool panDrawing(const std::string& file) {
 // agree; pan DX DY: a drag of the pan tool from the map's middle, waited
 // until its draw is over; same A B: the pixels of two grabs that differ.
 const char* const kPanShell = R"SH(
-drawn() { grep -c "layers end" "$log" 2>/dev/null || echo 0; }
-shifts() { grep -c "layers shift" "$log" 2>/dev/null || echo 0; }
+drawn() { local n; n=$(grep -c "layers end" "$log" 2>/dev/null); echo "${n:-0}"; }
+shifts() { local n; n=$(grep -c "layers shift" "$log" 2>/dev/null); echo "${n:-0}"; }
 steady() {
   shot "$D/s1.png"
   waitfor "sleep 0.2; shot '$D/s2.png'; cmp -s <(convert '$D/s1.png' rgb:-) <(convert '$D/s2.png' rgb:-) || { cp '$D/s2.png' '$D/s1.png'; false; }"
@@ -103,34 +101,25 @@ pansmatch() {
 TEST(ProgramPanShift, EveryPanEqualsTheMapDrawnWholeAtItsView) {
   const std::string dir = kvprog::makeSessionFolder("panshift", "korvane5");
   ASSERT_FALSE(dir.empty());
-  ASSERT_TRUE(panDrawing(dir + "work/pan.dra"));
-  // A grey picture under the drawing, placed over the same ground.
-  ASSERT_EQ(kvtest::runTool(
-                {"convert", "-size", "240x180", "gradient:#808080-#d0d0d0", dir + "work/under.png"})
-                .exitCode,
-            0);
-  ASSERT_EQ(
-      kvtest::runTool({"gdal_translate", "-q", "-of", "GTiff", "-a_srs", "EPSG:27700", "-a_ullr",
-                       "0", "18000", "24000", "0", dir + "work/under.png", dir + "work/under.tif"})
-          .exitCode,
-      0);
+  ASSERT_TRUE(panDrawing(dir + "work/pan.dra", false));
+  ASSERT_TRUE(panDrawing(dir + "work/areas.dra", true));
   const std::string steps = std::string(kPanShell) + R"SH(
 step "a drawing alone: each pan shifts the picture and equals the whole map"
 start "$D/work/pan.dra"
 xdotool mousemove --window "$wid" 700 500
 refreshmap
 s0=$(shifts)
-pansmatch 40,30 -73,11 5,-57 -120,-90 17,-9 300,-250
+pansmatch 40,30 -73,11 5,-57 -120,-90 17,-9
 s1=$(shifts)
 echo "shifted pans: $((s1 - s0))"
-[ $((s1 - s0)) -eq 6 ]
+[ $((s1 - s0)) -eq 5 ]
 quit
-step "an image under the drawing: the pan draws the whole map"
-start "$D/work/under.tif" "$D/work/pan.dra"
+step "polygons: the pan draws the whole map"
+start "$D/work/areas.dra"
 xdotool mousemove --window "$wid" 700 500
 refreshmap
 s0=$(shifts)
-pansmatch 40,30 -60,25
+pansmatch 40,30 -73,11 300,-250
 [ "$(shifts)" -eq "$s0" ]
 quit
 )SH";

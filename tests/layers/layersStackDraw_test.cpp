@@ -500,7 +500,7 @@ TEST(LayersStackDraw, FillWithoutOutlineCoversThePixelsWhoseCentresAreInside) {
 }
 
 // After whole-pixel pans the stack's shifted picture and its lines are those
-// of the same view drawn whole, over lines, polygons and points crossing the
+// of the same view drawn whole, over lines, rings and points crossing the
 // redrawn edges; a pan too large for any kept pixel draws whole.
 TEST(LayersStackDraw, AShiftedPanEqualsTheWholeDrawOfItsView) {
   LdSheet s("ld-shift", 300, 240, 600, 500);
@@ -516,8 +516,8 @@ TEST(LayersStackDraw, AShiftedPanEqualsTheWholeDrawOfItsView) {
     }
     Txyvalues pts;
     for (int k = 0; k < 3 + i % 4; ++k) pts.push_back({x + d(rng), y + d(rng)});
-    if (i % 3 == 1) pts.push_back(pts.front());
-    g.add(i % 3 == 1 ? o_polyGon : o_line, pts);
+    if (i % 3 == 1) pts.push_back(pts.front()); // closed rings, drawn as lines
+    g.add(o_line, pts);
   }
   ASSERT_GE(ls.add(ldDrawing(s.dir + "shift.dra", g)), 0);
   s.v.setmp(2.5);
