@@ -121,12 +121,11 @@ void TnavOps::doMouseUp2(TzqObject*) {
     if (onNeedRefresh) onNeedRefresh(fview);
     return;
   }
-  const double mp = v.mp();
-  bool recentred = false;
+  bool recentred = false, panned = false;
   if (v.tool == 1) {
     if (ddx > kNavDragPixels || ddy > kNavDragPixels) {
-      v.centrex -= (v.cursorx - v.downx) * mp;
-      v.centrey += (v.cursory - v.downy) * mp;
+      v.panPixels(v.cursorx - v.downx, v.cursory - v.downy);
+      panned = true;
     } else {
       v.worldXY(v.centrex, v.centrey, v.cursorx, v.cursory);
       recentred = true;
@@ -146,7 +145,10 @@ void TnavOps::doMouseUp2(TzqObject*) {
   if (recentred && onSetCursor)
     onSetCursor((v.box.left + v.box.right) / 2, (v.box.top + v.box.bottom) / 2);
   fdragging = false;
-  if (onNeedRedraw) onNeedRedraw(fview);
+  if (panned && onNeedPanRedraw)
+    onNeedPanRedraw(fview);
+  else if (onNeedRedraw)
+    onNeedRedraw(fview);
   if (onNeedRefresh) onNeedRefresh(fview);
 }
 
