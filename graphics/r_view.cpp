@@ -299,7 +299,7 @@ template <class Emit> void Tview::eachPixel(const Txyvalues& pts, Emit&& emit) c
     // or pull in.
     if (prevOk && !far(dx, dy) && !far(px, py)) {
       px = dx, py = dy;
-      emit(rounded(cx, cy, dx, dy));
+      out(rounded(cx, cy, dx, dy));
       continue;
     }
     const bool ok = std::isfinite(dx) && std::isfinite(dy);

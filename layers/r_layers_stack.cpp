@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "drawing/r_Data.h"
 #include "foundation/r_desktop.h"
@@ -32,6 +34,8 @@
 #include "layers/r_webFiles.h"
 #include "layers/r_vecDraw.h"
 #include "layers/r_styleChoice.h"
+#include "styles/r_styleData.h"
+#include "styles/r_styleReach.h"
 #include "foundation/r_ini.h"
 #include "raster/r_bitOps.h"
 #include "raster/r_imageMan.h"
@@ -436,11 +440,10 @@ bool shiftStrips(int32_t w, int32_t h, int32_t dx, int32_t dy, int32_t reach, TR
 
 namespace {
 
-// A layer whose pixels, drawn at a view moved by whole pixels, are those of
-// its earlier picture moved alike, and which paints no further than
-// kShiftReach beyond its objects' bounds: a drawing held in memory, without
-// a mask, labels or tiles (and, looked at once per whole draw, of lines and
-// points only: linesAndPointsOnly). Images, web maps, library layers, terrain,
+// A layer whose pixels, drawn at a view moved by whole pixels, may be those
+// of its earlier picture moved alike: a drawing held in memory, without a
+// mask, labels or tiles (and, looked at once per whole draw, of objects
+// whose styles' reach is bounded: layerShiftReach). Images, web maps, library layers, terrain,
 // masks and labels (placed by what the view shows) are drawn whole again.
 bool shiftExact(Tlayer& l) {
   if (l.predefined >= 1 || l.imageDir || l.ftype != file_dra || l.fIsLive || l.fileCount() != 1)
@@ -451,18 +454,55 @@ bool shiftExact(Tlayer& l) {
   return f && f->ftype == file_dra && f->getg();
 }
 
-// The drawing holds lines and points only. A polygon's fill settles a pixel
-// centre on its edge (a half-pixel tie of its crossing column) by the
-// parity of the column, which a shift by an odd number of pixels changes;
-// text reaches as far as its characters do.
-bool linesAndPointsOnly(TgobArray& g) {
+// How far beyond its objects' pixels the layer's drawing paints at the
+// view's scale, asked of the style each object is drawn with (the style
+// choice's answer, as TvecDraw::Draw asks it, else the object's own); -1
+// when an object is not a point or a line, or its style's pixels do not
+// move exactly with the view or reach unboundedly (styleShiftReach). A
+// polygon's fill settles a pixel centre on its edge (a half-pixel tie of
+// its crossing column) by the parity of the column, which a shift by an
+// odd number of pixels changes; text reaches as far as its characters do.
+int32_t layerShiftReach(Tlayer& l, Tview& view) {
+  TgobArray& g = *l.a.front()->getg();
+  TvecDraw& d = *l.vecDraw;
+  const bool vertices = d.ms && d.ms->showvertices;
+  // Library styles are shared: each is decoded once (a point's for each
+  // symbol size it is drawn at).
+  std::map<std::pair<const Tpoints*, int32_t>, int32_t> asked;
+  TFancyStyleData fsd;
+  Tpoints none;
+  int32_t most = 0;
   for (int32_t i = 0; i < g.getcount(); ++i) {
-    const Tgob* ob = g.a[size_t(i)];
+    Tgob* ob = g.a[size_t(i)];
     if (!ob) continue;
     const int32_t t = ob->obType();
-    if (t != o_line && t != o_multiline && t != o_point) return false;
+    if (t != o_line && t != o_multiline && t != o_point) return -1;
+    Tpoints* styles = nullptr;
+    if (d.onWantStyle) {
+      d.pendingGob = ob;
+      d.onWantStyle(&d);
+      styles = d.pendingStyles;
+    }
+    const int32_t size = t == o_point ? ob->symbolMultiply : 0;
+    int32_t r = -1;
+    if (styles) {
+      const auto at = asked.find({styles, size});
+      if (at != asked.end()) {
+        r = at->second;
+      } else {
+        fsd.load(t, *styles);
+        r = styleShiftReach(fsd, t, view, size, vertices);
+        asked.emplace(std::pair{styles, size}, r);
+      }
+    } else {
+      fsd.load(t, ob->microstyle.empty() ? none : ob->microstyle.ref());
+      r = styleShiftReach(fsd, t, view, size, vertices);
+    }
+    if (r < 0) return -1;
+    most = std::max(most, r);
   }
-  return true;
+  d.pendingGob = nullptr;
+  return most;
 }
 
 void copyPixels(Tbm24& to, int32_t tx, int32_t ty, Tbm24& from, int32_t fx, int32_t fy, int32_t w,
@@ -504,15 +544,19 @@ bool Tlayers::drawShifted(Tview& view, const std::vector<Tlayer*>& shown) {
     return false;
   for (Tlayer* l : shown)
     if (!shiftExact(*l)) return false;
-  if (kept.kinds == 0) {
-    kept.kinds = 1;
-    for (Tlayer* l : shown)
-      if (!linesAndPointsOnly(*l->a.front()->getg())) kept.kinds = -1;
+  if (kept.reach == kReachUnasked) {
+    kept.reach = 0;
+    for (Tlayer* l : shown) {
+      const int32_t r = layerShiftReach(*l, view);
+      kept.reach = r < 0 ? -1 : std::max(kept.reach, r);
+      if (r < 0) break;
+    }
   }
-  if (kept.kinds < 0) return false;
+  if (kept.reach < 0) return false;
+  const int32_t reach = kept.reach;
   TRect inner;
   std::vector<TRect> strips;
-  if (!shiftStrips(w, h, sx, sy, kShiftReach, inner, strips)) return false;
+  if (!shiftStrips(w, h, sx, sy, reach, inner, strips)) return false;
   log("layers shift " + std::to_string(sx) + " " + std::to_string(sy));
   for (std::unique_ptr<Tbm24>* b : {&shiftWork, &shiftBlank}) {
     if (!*b) *b = std::make_unique<Tbm24>();
@@ -533,10 +577,9 @@ bool Tlayers::drawShifted(Tview& view, const std::vector<Tlayer*>& shown) {
       copyPixels(*base, box.left + st.left, box.top + st.top, *shiftBlank, st.left, st.top,
                  st.right - st.left, st.bottom - st.top);
     first = false;
-    const TRect area{box.left + std::max(0, st.left - kShiftReach),
-                     box.top + std::max(0, st.top - kShiftReach),
-                     box.left + std::min(w, st.right + kShiftReach),
-                     box.top + std::min(h, st.bottom + kShiftReach)};
+    const TRect area{box.left + std::max(0, st.left - reach), box.top + std::max(0, st.top - reach),
+                     box.left + std::min(w, st.right + reach),
+                     box.top + std::min(h, st.bottom + reach)};
     view.drawArea = &area;
     for (Tlayer* l : shown) {
       if (getabort()) break;
@@ -574,10 +617,10 @@ void Tlayers::keepPicture(Tview& view, const std::vector<Tlayer*>& shown, bool s
     return;
   for (Tlayer* l : shown)
     if (!shiftExact(*l)) return;
-  // The kinds of objects are looked at by the first shift of a whole draw's
+  // The objects' reach is asked by the first shift of a whole draw's
   // picture (not by the first map); a shifted draw follows pans only, which
-  // change no drawing, and keeps the answer.
-  if (!shifted) kept.kinds = 0;
+  // change no drawing, style or scale, and keeps the answer.
+  if (!shifted) kept.reach = kReachUnasked;
   if (!shifted) {
     if (!kept.pixels) kept.pixels = std::make_unique<Tbm24>();
     if (kept.pixels->width() != w || kept.pixels->height() != h) kept.pixels->setsize(w, h);

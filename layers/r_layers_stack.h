@@ -188,6 +188,7 @@ private:
   // after a draw that finished, for the next draw when the view has only
   // moved by whole pixels since: the kept pixels are shifted and the layers
   // drawn again only along the edges (drawShifted).
+  static constexpr int32_t kReachUnasked = -2;
   struct KeptPicture {
     bool ok = false;
     std::unique_ptr<Tbm24> pixels; // the view box's pixels
@@ -196,7 +197,10 @@ private:
     uint64_t series = 0; // the view's series of whole-pixel moves, 0 none
     int32_t dx = 0, dy = 0;
     std::vector<const Tlayer*> layers; // the layers drawn, bottom first
-    int32_t kinds = 0;                 // 1 lines and points only, -1 not, 0 not looked at yet
+    // The pixels the layers paint beyond their objects' (the edges drawn
+    // again are this much wider), -1 when the layers cannot be shifted,
+    // kReachUnasked before the first shift asks.
+    int32_t reach = kReachUnasked;
   } kept;
   std::unique_ptr<Tbm24> shiftWork, shiftBlank;
   // Draws the layers `shown` by shifting the kept picture when that gives
@@ -207,10 +211,6 @@ private:
   void keepPicture(Tview& view, const std::vector<Tlayer*>& shown, bool shifted);
 };
 
-// How far, in pixels, a layer drawn shift-exactly may paint beyond its
-// objects' bounds (line widths, point symbols): the pixels of a kept picture
-// nearer than this to an edge of the old or new view are drawn again.
-constexpr int32_t kShiftReach = 24;
 // The edge strips, box-relative, drawn again when a picture of a w x h box
 // is shifted by (dx, dy), and the kept rectangle `inner` that stays; false
 // when no pixel of the picture stays exact (the move too large).
