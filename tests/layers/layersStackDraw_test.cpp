@@ -600,3 +600,59 @@ TEST(LayersStackDraw, ShiftStripsCoverTheBoxOnce) {
         << c.dx << "," << c.dy;
   }
 }
+
+// Styles reaching well past the old fixed edge: wide lines with back lines
+// and large point symbols set off their points, crossing the edges drawn
+// again; the pans' pictures equal the whole draws. With dashed lines
+// (whose pixels are not bounded so) the pans draw whole, and still equal.
+TEST(LayersStackDraw, AShiftedPanOfWideStylesEqualsTheWholeDraw) {
+  const std::vector<TPoint> wide = {{line_type, 20},     {line_width, 250},
+                                    {line_withback, 1},  {line_backextrawidth, 200},
+                                    {line_colour, 0xC0}, {line_backcolour, 0x808080}};
+  const std::vector<TPoint> symbol = {
+      {symbol_type, 3}, {symbol_size, 1600}, {symbol_insertionx, 60}, {symbol_colour, 0xA000}};
+  const std::vector<TPoint> dashed = {{line_type, 21}, {line_width, 150}, {line_colour, 0xC000C0}};
+  for (const bool withDashes : {false, true}) {
+    SCOPED_TRACE(withDashes ? "with dashed lines" : "wide lines and symbols");
+    LdSheet s("ld-shift-wide", 800, 600, 1000, 800);
+    Tlayers& ls = s.layers;
+    TgobArray g;
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> px(500, 1500), py(400, 1200), d(-90, 90);
+    for (int32_t i = 0; i < 160; ++i) {
+      const double x = px(rng), y = py(rng);
+      if (i % 2 == 0) {
+        g.addPoint(x, y);
+        continue;
+      }
+      Txyvalues pts;
+      for (int k = 0; k < 3; ++k) pts.push_back({x + d(rng), y + d(rng)});
+      g.add(o_line, pts);
+    }
+    ASSERT_GE(ls.add(ldDrawing(s.dir + "wide.dra", g)), 0);
+    // The layer's default styles of lines and points.
+    TmicroLibrary& lib = ls.getLayer(0)->styleChoice->getms()->library();
+    lib.defaultStyle(o_line)->codes = withDashes ? dashed : wide;
+    lib.defaultStyle(o_point)->codes = symbol;
+    auto draw = [&](bool mayShift) {
+      s.bm.fillWhite();
+      s.v.keepsPicture = true;
+      s.v.mayShift = mayShift;
+      ls.Draw(s.v);
+      s.v.keepsPicture = s.v.mayShift = false;
+      std::vector<uint8_t> pixels;
+      for (int32_t y = 0; y < 600; ++y)
+        pixels.insert(pixels.end(), s.bm.rowPt(y), s.bm.rowPt(y) + 3 * 800);
+      return pixels;
+    };
+    draw(false);
+    for (auto [dx, dy] : {std::pair{40, 30}, {-23, 61}, {7, -5}, {-66, -48}}) {
+      s.v.panPixels(dx, dy);
+      const std::vector<uint8_t> shifted = draw(true), whole = draw(false);
+      size_t differ = 0;
+      for (size_t k = 0; k < whole.size(); ++k) differ += shifted[k] != whole[k];
+      EXPECT_EQ(differ, 0u) << dx << "," << dy;
+      EXPECT_GT(std::count(whole.begin(), whole.end(), 0xC0), 1000) << "the styles show";
+    }
+  }
+}
