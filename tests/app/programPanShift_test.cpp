@@ -1,9 +1,9 @@
-// A pan with the pan tool in the program itself: the map after each drag
-// equals, pixel for pixel, the map drawn whole again at the same view (zoomed
-// in and out again by the keypad's plus and minus). Over a drawing of lines
-// and points the pan shifts the last picture and draws the uncovered edges
-// (its log says "layers shift"); over a drawing holding polygons it draws
-// everything again.
+// A pan with the pan tool or the arrow keys in the program itself: the map
+// after each drag or key equals, pixel for pixel, the map drawn whole again
+// at the same view (zoomed in and out again by the keypad's plus and
+// minus). Over a drawing of lines and points the pan shifts the last
+// picture and draws the uncovered edges (its log says "layers shift"); over
+// a drawing holding polygons it draws everything again.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,21 +42,24 @@ bool panDrawing(const std::string& file, bool polygons) {
   return SaveDraFile(g, file);
 }
 
-// drawn: the finished map draws; steady FILE: a grab once two in a row
-// agree; pan DX DY: a drag of the pan tool from the map's middle, waited
-// until its draw is over; same A B: the pixels of two grabs that differ.
+// drawn: the finished map draws; pan DX DY: a drag of the pan tool from
+// the map's middle, waited until its draw is over; arrow KEY: the same by
+// an arrow key; differing A B: the pixels of two grabs that differ.
 const char* const kPanShell = R"SH(
 drawn() { local n; n=$(grep -c "layers end" "$log" 2>/dev/null); echo "${n:-0}"; }
 shifts() { local n; n=$(grep -c "layers shift" "$log" 2>/dev/null); echo "${n:-0}"; }
-steady() {
-  shot "$D/s1.png"
-  waitfor "sleep 0.2; shot '$D/s2.png'; cmp -s <(convert '$D/s1.png' rgb:-) <(convert '$D/s2.png' rgb:-) || { cp '$D/s2.png' '$D/s1.png'; false; }"
-  cp "$D/s2.png" "$1"
-}
 pan() {
   local n; n=$(drawn)
   xdotool mousemove --window "$wid" 700 500 mousedown 1 \
     mousemove --window "$wid" $((700 + $1)) $((500 + $2)) mouseup 1
+  waitfor "[ \$(drawn) -gt $n ]"
+}
+# A user's pace between navigation keys: releases within 200 ms of a
+# handled one count as repeats.
+arrow() {
+  local n; n=$(drawn)
+  sleep 0.3
+  key "$1"
   waitfor "[ \$(drawn) -gt $n ]"
 }
 # Zoomed in and out again by the keypad's plus and minus: the map drawn
@@ -71,20 +74,24 @@ refreshmap() {
   sleep 0.3
   key KP_Subtract
   waitfor "[ \$(drawn) -gt $n ]"
-  steady "$D/refreshed.png"
+  mapshot "$D/refreshed.png"
 }
 differing() {
   convert "$1" -crop 980x990+298+28 +repage "$D/a.png"
   convert "$2" -crop 980x990+298+28 +repage "$D/b.png"
   compare -metric AE "$D/a.png" "$D/b.png" null: 2>&1 | cut -d' ' -f1
 }
-# Pans by each DX,DY given, comparing each with the map drawn whole again.
+# Pans by each DX,DY given (or by the arrow key named), comparing each with
+# the map drawn whole again.
 pansmatch() {
   local k=0 m
   for m in "$@"; do
     k=$((k + 1))
-    pan ${m%,*} ${m#*,}
-    steady "$D/pan$k.png"
+    case $m in
+    *,*) pan ${m%,*} ${m#*,} ;;
+    *) arrow "$m" ;;
+    esac
+    mapshot "$D/pan$k.png"
     refreshmap
     cp "$D/refreshed.png" "$D/whole$k.png"
     local diff; diff=$(differing "$D/pan$k.png" "$D/whole$k.png")
@@ -109,17 +116,17 @@ start "$D/work/pan.dra"
 xdotool mousemove --window "$wid" 700 500
 refreshmap
 s0=$(shifts)
-pansmatch 40,30 -73,11 5,-57 -120,-90 17,-9
+pansmatch 40,30 -73,11 5,-57 -120,-90 17,-9 Left Up Right Down
 s1=$(shifts)
 echo "shifted pans: $((s1 - s0))"
-[ $((s1 - s0)) -eq 5 ]
+[ $((s1 - s0)) -eq 9 ]
 quit
 step "polygons: the pan draws the whole map"
 start "$D/work/areas.dra"
 xdotool mousemove --window "$wid" 700 500
 refreshmap
 s0=$(shifts)
-pansmatch 40,30 -73,11 300,-250
+pansmatch 40,30 -73,11 300,-250 Left
 [ "$(shifts)" -eq "$s0" ]
 quit
 )SH";
