@@ -299,7 +299,10 @@ template <class Emit> void Tview::eachPixel(const Txyvalues& pts, Emit&& emit) c
     // or pull in.
     if (prevOk && !far(dx, dy) && !far(px, py)) {
       px = dx, py = dy;
-      out(rounded(cx, cy, dx, dy));
+      TPoint q = rounded(cx, cy, dx, dy);
+      q.x += ox;
+      q.y += oy;
+      emit(q);
       continue;
     }
     const bool ok = std::isfinite(dx) && std::isfinite(dy);

@@ -287,10 +287,8 @@ private:
   TPoint fby;
 };
 
-// The most a transform's whole-pixel move, and a figure's origin pixel, may
-// lie from the device's 0.
+// The most a transform's whole-pixel move may lie from the device's 0.
 constexpr double kWholeShiftLimit = 1073741824.0; // 2^30
-constexpr double kFigureOriginLimit = 1048576.0;  // 2^20
 
 } // namespace
 

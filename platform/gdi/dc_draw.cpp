@@ -91,9 +91,6 @@ std::vector<double> geometricPattern(const Tpen& pen, double w) {
   return out;
 }
 
-// The most a figure's origin pixel may lie from the device's 0.
-constexpr double kOriginLimit = 1048576.0; // 2^20
-
 int32_t roundToInt(double v) {
   if (!(v > -1e9)) return -1000000000;
   if (!(v < 1e9)) return 1000000000;
@@ -790,7 +787,7 @@ void Tdc::Impl::strokeFigures(const std::vector<TpathFigure>& figures, bool logi
   for (const TpathFigure& f : figures) {
     if (!whole || f.pts.empty()) continue;
     const TPointF& p = f.pts[0];
-    if (std::fabs(p.x + t.x) < kOriginLimit && std::fabs(p.y + t.y) < kOriginLimit) {
+    if (std::fabs(p.x + t.x) < kFigureOriginLimit && std::fabs(p.y + t.y) < kFigureOriginLimit) {
       lx = std::floor(p.x);
       ly = std::floor(p.y);
     }

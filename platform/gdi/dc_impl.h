@@ -102,6 +102,9 @@ struct Tdc::Impl {
   // The device pixel penOutline's points are relative to (its clip moves by
   // the opposite); (0, 0) outside strokeFigures.
   TPoint figureOrigin{0, 0};
+  // The most a figure's origin pixel may lie from the device's 0: a figure
+  // starting farther away is drawn from its points as they are.
+  static constexpr double kFigureOriginLimit = 1048576.0; // 2^20
   // Fills glyph contours (non-zero rule) aliased without losing strokes
   // thinner than a pixel: where a run of partly covered pixels along a row
   // or a column gets no pixel by the centre rule, its most covered pixel is
