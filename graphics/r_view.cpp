@@ -60,6 +60,7 @@ void Tview::assign(const Tview& s) {
   mpy = s.mpy;
   extent = s.extent;
   xyValues = s.xyValues;
+  fpan = s.fpan;
   if (s.fLongTime) {
     if (!fLongTime) fLongTime = std::make_unique<TlongTime>();
     *fLongTime = *s.fLongTime;
@@ -99,6 +100,62 @@ void Tview::setppmm(double value) {
 
 // ---------------------------------------------------------------- conversions
 
+bool Tview::panInForce() const {
+  return fpan.id != 0 && rotation == 0 && centrex == fpan.atx && centrey == fpan.aty &&
+         fmp == fpan.mp && mpy == fpan.mpy && box == fpan.box;
+}
+
+namespace {
+uint64_t panSeriesCount = 0;
+} // namespace
+
+void Tview::panPixels(int32_t dx, int32_t dy) {
+  if (!panInForce()) {
+    fpan = PanSeries{};
+    if (rotation == 0) {
+      fpan.id = ++panSeriesCount;
+      fpan.centrex = centrex;
+      fpan.centrey = centrey;
+      fpan.mp = fmp;
+      fpan.mpy = mpy;
+      fpan.box = box;
+    }
+  }
+  const double m = fmp;
+  centrex -= dx * m;
+  centrey += dy * m;
+  if (fpan.id == 0) return;
+  fpan.dx += dx;
+  fpan.dy += dy;
+  fpan.atx = centrex;
+  fpan.aty = centrey;
+}
+
+bool Tview::pixelSeries(PixelSeries& out) const {
+  out = PixelSeries{};
+  if (!panInForce()) return false;
+  out.id = fpan.id;
+  out.dx = fpan.dx;
+  out.dy = fpan.dy;
+  out.startx = fpan.centrex;
+  out.starty = fpan.centrey;
+  return true;
+}
+
+void Tview::pixelTerms(double& lx, double& ty, int32_t& ox, int32_t& oy) const {
+  if (fpan.id != 0 && panInForce()) {
+    // The edges as leftx() and topy() gave them at the series' first view.
+    lx = fpan.centrex - (box.right - box.left) / 2.0 * fmp;
+    ty = fpan.centrey + (box.bottom - box.top) / 2.0 * my();
+    ox = fpan.dx;
+    oy = fpan.dy;
+    return;
+  }
+  lx = leftx();
+  ty = topy();
+  ox = oy = 0;
+}
+
 void Tview::screenXYd(double x, double y, double& sx, double& sy) const {
   if (rotation != 0) {
     // the world turns clockwise about the centre by the rotation (y up)
@@ -106,9 +163,16 @@ void Tview::screenXYd(double x, double y, double& sx, double& sy) const {
     const double dx = x - centrex, dy = y - centrey;
     x = centrex + dx * c + dy * s;
     y = centrey - dx * s + dy * c;
+    sx = box.left + (x - leftx()) / fmp;
+    sy = box.top + (topy() - y) / my();
+    return;
   }
-  sx = box.left + (x - leftx()) / fmp;
-  sy = box.top + (topy() - y) / my();
+  double lx, ty;
+  int32_t ox, oy;
+  pixelTerms(lx, ty, ox, oy);
+  sx = box.left + (x - lx) / fmp;
+  sy = box.top + (ty - y) / my();
+  if (ox != 0 || oy != 0) sx += ox, sy += oy;
 }
 
 namespace {
@@ -182,12 +246,22 @@ TPoint rounded(double cx, double cy, double dx, double dy) {
 // most the box's size over kFarPixels, a small fraction of a pixel on screen).
 void Tview::screenXY(double x, double y, int32_t& px, int32_t& py) const {
   double sx, sy;
-  screenXYd(x, y, sx, sy);
+  int32_t ox = 0, oy = 0;
+  if (rotation != 0) {
+    screenXYd(x, y, sx, sy);
+  } else {
+    // Rounded before the whole-pixel moves are added, so that a point keeps
+    // its pixel through them.
+    double lx, ty;
+    pixelTerms(lx, ty, ox, oy);
+    sx = box.left + (x - lx) / fmp;
+    sy = box.top + (ty - y) / my();
+  }
   const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
   double dx = sx - cx, dy = sy - cy;
   pullIn(dx, dy);
-  px = int32_t(std::nearbyint(cx + dx));
-  py = int32_t(std::nearbyint(cy + dy));
+  px = int32_t(std::nearbyint(cx + dx)) + ox;
+  py = int32_t(std::nearbyint(cy + dy)) + oy;
 }
 
 // The pixels of a run of world points. A far point is pulled in as by
@@ -202,7 +276,16 @@ template <class Emit> void Tview::eachPixel(const Txyvalues& pts, Emit&& emit) c
   bool prevOk = false; // the previous point is finite
   // screenXYd's terms, taken once for the run.
   const bool turned = rotation != 0;
-  const double left = box.left, top = box.top, lx = leftx(), ty = topy(), mx = fmp, myv = my();
+  double lx, ty;
+  int32_t ox = 0, oy = 0;
+  pixelTerms(lx, ty, ox, oy);
+  const double left = box.left, top = box.top, mx = fmp, myv = my();
+  // Pixels of the series' first view, moved by whole pixels.
+  auto out = [&](TPoint q) {
+    q.x += ox;
+    q.y += oy;
+    emit(q);
+  };
   for (size_t i = 0; i < pts.size(); ++i) {
     double sx, sy;
     if (turned) {
@@ -216,20 +299,23 @@ template <class Emit> void Tview::eachPixel(const Txyvalues& pts, Emit&& emit) c
     // or pull in.
     if (prevOk && !far(dx, dy) && !far(px, py)) {
       px = dx, py = dy;
-      emit(rounded(cx, cy, dx, dy));
+      TPoint q = rounded(cx, cy, dx, dy);
+      q.x += ox;
+      q.y += oy;
+      emit(q);
       continue;
     }
     const bool ok = std::isfinite(dx) && std::isfinite(dy);
     if (i > 0 && ok && prevOk && (far(px, py) || far(dx, dy))) {
       double t0, t1;
       if (cutToFar(px, py, dx, dy, t0, t1)) {
-        if (far(px, py)) emit(rounded(cx, cy, px + t0 * (dx - px), py + t0 * (dy - py)));
-        if (far(dx, dy)) emit(rounded(cx, cy, px + t1 * (dx - px), py + t1 * (dy - py)));
+        if (far(px, py)) out(rounded(cx, cy, px + t0 * (dx - px), py + t0 * (dy - py)));
+        if (far(dx, dy)) out(rounded(cx, cy, px + t1 * (dx - px), py + t1 * (dy - py)));
       }
     }
     px = dx, py = dy, prevOk = ok;
     pullIn(dx, dy);
-    emit(rounded(cx, cy, dx, dy));
+    out(rounded(cx, cy, dx, dy));
   }
 }
 
@@ -247,6 +333,14 @@ void Tview::rotateXY(double& x, double& y) const {
 }
 
 void Tview::worldXY(double& x, double& y, double sx, double sy) const {
+  if (rotation == 0) {
+    double lx, ty;
+    int32_t ox, oy;
+    pixelTerms(lx, ty, ox, oy);
+    x = (sx - ox - box.left) * fmp + lx;
+    y = ty - (sy - oy - box.top) * my();
+    return;
+  }
   x = (sx - box.left) * fmp + leftx();
   y = topy() - (sy - box.top) * my();
   rotateXY(x, y);
@@ -394,6 +488,16 @@ void Tview::bounds(double& x1, double& y1, double& x2, double& y2) const {
     y1 = bottomy();
     x2 = rightx();
     y2 = topy();
+    if (drawArea) {
+      // The area's corners, within the whole box's bounds.
+      double ax1, ay1, ax2, ay2;
+      worldXY(ax1, ay2, drawArea->left, drawArea->top);
+      worldXY(ax2, ay1, drawArea->right, drawArea->bottom);
+      x1 = std::max(x1, ax1);
+      y1 = std::max(y1, ay1);
+      x2 = std::min(x2, ax2);
+      y2 = std::min(y2, ay2);
+    }
     return;
   }
   const double cx[4] = {double(box.left), double(box.right), double(box.left), double(box.right)};

@@ -115,6 +115,23 @@ public:
   // Centre, rotation, scale and box equal the record's; ppmm and canvas ignored.
   bool equalView(const ViewRec& rec) const;
 
+  // Moves the view by whole pixels (the picture's content moves right by dx
+  // and down by dy). While the scale, rotation (0) and box stay and the centre
+  // is only moved this way, points keep the pixels of the view the moves
+  // started from, offset by the sum of the moves: a picture drawn before a
+  // move, shifted by it, has the pixels of one drawn after it.
+  void panPixels(int32_t dx, int32_t dy);
+  // The series of whole-pixel moves in force: pictures of two views of one
+  // series (the same id) differ by a shift of the difference of their
+  // offsets, and the series' first view drew as the view at (startx, starty)
+  // did before the moves. False (id 0) when none is in force.
+  struct PixelSeries {
+    uint64_t id = 0;
+    int32_t dx = 0, dy = 0;
+    double startx = 0, starty = 0;
+  };
+  bool pixelSeries(PixelSeries& out) const;
+
   Txyzvalues views;                     // recorded (centre x, centre y, mp), oldest first
   TNotifyEvent onScale;                 // after every scale change
   intptr_t tag = 0;                     // free for the owner
@@ -150,9 +167,20 @@ public:
   std::string coordstr, shortCoordStr, latlongstr, coordstr2; // held for owners
   std::string projection;  // the view's coordinate system, set by owners
   Tcontrol* win = nullptr; // window of the surface
+  // When set, bounds() gives the world box of these pixels (within box) only:
+  // a part of the picture is drawn again, the rest kept. Not owned.
+  const TRect* drawArea = nullptr;
+  // Set by the window's map redraw: the layer stack keeps its picture of this
+  // view, and (mayShift) may shift the kept one when the view has only moved
+  // by whole pixels since.
+  bool keepsPicture = false;
+  bool mayShift = false;
 
 private:
   double my() const { return mpy == 0 ? fmp : mpy; }
+  // The conversion's terms: the left and top edges the pixels are counted
+  // from, and the whole pixels added after rounding.
+  void pixelTerms(double& lx, double& ty, int32_t& ox, int32_t& oy) const;
   void runToPixels(const Txyvalues& pts, const std::function<void(const TPoint&)>& emit) const;
   // The same, calling `emit` directly: the point lists of every object drawn
   // pass through it.
@@ -170,6 +198,16 @@ private:
   double fmp = 0;                       // metres per pixel in x
   double fppmm = 0;                     // pixels per millimetre of the output
   bool fIsScreen = false;               // fppmm equals the screen's
+  // The view a series of whole-pixel moves started from, and where the moves
+  // left the centre (another change of the centre ends the series).
+  struct PanSeries {
+    uint64_t id = 0; // 0: no series
+    double centrex = 0, centrey = 0, mp = 0, mpy = 0;
+    TRect box;
+    int32_t dx = 0, dy = 0;
+    double atx = 0, aty = 0;
+  } fpan;
+  bool panInForce() const;
 };
 
 // Base of every map tool.
@@ -206,6 +244,9 @@ public:
   Tbitmap* topbm = nullptr;  // tool overlay bitmap, not owned
   TNotifyEvent onNeedRedrawLiveLayer, onNeedRefresh, onNeedRedraw, onNeedPaint, onMouseLeave,
       onMouseEnter, onViewChanged, onDisconnect;
+  // The map needs drawing again after the view moved by whole pixels only
+  // (Tview::panPixels) and nothing else changed; without it onNeedRedraw.
+  TNotifyEvent onNeedPanRedraw;
   TkeyEvent onKeyDown, onKeyUp;
 };
 

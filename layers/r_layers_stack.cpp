@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "drawing/r_Data.h"
 #include "foundation/r_desktop.h"
@@ -30,6 +32,10 @@
 #include "layers/r_clickAction.h"
 #include "layers/r_layerFile.h"
 #include "layers/r_webFiles.h"
+#include "layers/r_vecDraw.h"
+#include "layers/r_styleChoice.h"
+#include "styles/r_styleData.h"
+#include "styles/r_styleReach.h"
 #include "foundation/r_ini.h"
 #include "raster/r_bitOps.h"
 #include "raster/r_imageMan.h"
@@ -94,6 +100,7 @@ void Tlayers::clear() {
   updateIsLL();
   delayed.clear();
   snapLayers.clear(); // they may be the drawings of the layers freed here
+  kept.ok = false;
   a.clear();
 }
 
@@ -250,6 +257,7 @@ void Tlayers::delete_(int32_t index) {
   if (index < 0 || index >= int32_t(a.size())) return;
   forgetDelayed(a[size_t(index)].get());
   snapLayers.clear(); // it may hold the layer's drawing; the next Draw lists them again
+  kept.ok = false;
   a.erase(a.begin() + index);
 }
 
@@ -341,8 +349,8 @@ void Tlayers::Draw(Tview& view) {
   log("layers count " + std::to_string(a.size()));
   double vx1 = 0, vy1 = 0, vx2 = 0, vy2 = 0;
   view.bounds(vx1, vy1, vx2, vy2);
+  std::vector<Tlayer*> shown;
   for (const auto& lp : a) {
-    if (getabort()) break;
     Tlayer& l = *lp;
     const bool show = l.visible(view) > 0 &&
                       (l.predefined >= 1 ||
@@ -356,36 +364,19 @@ void Tlayers::Draw(Tview& view) {
       release(l);
       continue;
     }
-    l.allLines = allLines.get();
-    seterr("draw " + l.name);
-    const int32_t lt = l.ftype;
-    const bool ownMask = lt == file_bmp || lt == file_tif || lt == file_jpeg;
-    if (view.bm24() && ((l.mask->requiresmask() && !ownMask) || lt == file_wms)) {
-      drawMasked(view, l);
-    } else {
-      TmaskBase* cm = wicBaseGet().smooth ? &wicBaseGet().smooth->mask() : nullptr;
-      if (l.mask->requiresmask() && l.mask->polys() && cm) {
-        pc->makeMask(view, *l.mask->polys());
-        cm->viewBox = view.box;
-        l.onMaskPixel = [this, cm](TzqObject*) { doMaskPixel(cm); };
-      } else {
-        l.onMaskPixel = nullptr;
-      }
-      if (l.imageDir && !view.bm() && lt != file_dra && lt != file_shp)
-        stackDrawImageFolder(view, l);
-      else
-        l.Draw(view);
-    }
-    // An Escape during a web layer's downloads cancelled those downloads; the
-    // layer drew what it had, and the layers after it draw as usual.
-    const int32_t code = l.predefined;
-    if (lt == file_wms || lt == file_xyz || lt == file_wmts || code == 16 || code == 17 ||
-        (code >= 30 && code <= 34))
-      setabort(false);
-    const int32_t t = l.ftype;
-    if (l.snapAble && (t == file_dra || t == file_shp || t == file_gpkg) && l.fileCount() == 1)
-      if (TgobArray* g = l.a.front()->getg()) snapLayers.add(g);
+    shown.push_back(&l);
   }
+  const bool shifted = drawShifted(view, shown);
+  if (!shifted)
+    for (Tlayer* lp : shown) {
+      if (getabort()) break;
+      drawLayer(view, *lp);
+      Tlayer& l = *lp;
+      const int32_t t = l.ftype;
+      if (l.snapAble && (t == file_dra || t == file_shp || t == file_gpkg) && l.fileCount() == 1)
+        if (TgobArray* g = l.a.front()->getg()) snapLayers.add(g);
+    }
+  keepPicture(view, shown, shifted);
   log("layers end");
   if (livelayer && (!livelayer->fg || livelayer->fg->count() == 0)) DrawGrid(view);
   // The imagery line follows the stack's own layers, as the data-source
@@ -395,6 +386,258 @@ void Tlayers::Draw(Tview& view) {
       std::any_of(a.begin(), a.end(), [](const auto& l) { return l && l->predefined == 30; });
   DrawCopyright(view);
   allLines->updateBounds();
+}
+
+void Tlayers::drawLayer(Tview& view, Tlayer& l) {
+  l.allLines = allLines.get();
+  seterr("draw " + l.name);
+  const int32_t lt = l.ftype;
+  const bool ownMask = lt == file_bmp || lt == file_tif || lt == file_jpeg;
+  if (view.bm24() && ((l.mask->requiresmask() && !ownMask) || lt == file_wms)) {
+    drawMasked(view, l);
+  } else {
+    TmaskBase* cm = wicBaseGet().smooth ? &wicBaseGet().smooth->mask() : nullptr;
+    if (l.mask->requiresmask() && l.mask->polys() && cm) {
+      pc->makeMask(view, *l.mask->polys());
+      cm->viewBox = view.box;
+      l.onMaskPixel = [this, cm](TzqObject*) { doMaskPixel(cm); };
+    } else {
+      l.onMaskPixel = nullptr;
+    }
+    if (l.imageDir && !view.bm() && lt != file_dra && lt != file_shp)
+      stackDrawImageFolder(view, l);
+    else
+      l.Draw(view);
+  }
+  // An Escape during a web layer's downloads cancelled those downloads; the
+  // layer drew what it had, and the layers after it draw as usual.
+  const int32_t code = l.predefined;
+  if (lt == file_wms || lt == file_xyz || lt == file_wmts || code == 16 || code == 17 ||
+      (code >= 30 && code <= 34))
+    setabort(false);
+}
+
+bool shiftStrips(int32_t w, int32_t h, int32_t dx, int32_t dy, int32_t reach, TRect& inner,
+                 std::vector<TRect>& strips) {
+  strips.clear();
+  inner = TRect{0, 0, 0, 0};
+  if (w < 1 || h < 1 || reach < 0 || std::abs(int64_t(dx)) >= w || std::abs(int64_t(dy)) >= h)
+    return false;
+  // Inside both the old picture (moved by dx, dy) and the new box, by the reach.
+  inner = TRect{std::max(0, dx) + reach, std::max(0, dy) + reach, std::min(w, w + dx) - reach,
+                std::min(h, h + dy) - reach};
+  if (inner.right <= inner.left || inner.bottom <= inner.top) {
+    inner = TRect{0, 0, 0, 0};
+    return false;
+  }
+  // Full-width bands above and below, the sides between them.
+  if (inner.top > 0) strips.push_back(TRect{0, 0, w, inner.top});
+  if (inner.bottom < h) strips.push_back(TRect{0, inner.bottom, w, h});
+  if (inner.left > 0) strips.push_back(TRect{0, inner.top, inner.left, inner.bottom});
+  if (inner.right < w) strips.push_back(TRect{inner.right, inner.top, w, inner.bottom});
+  return true;
+}
+
+namespace {
+
+// A layer whose pixels, drawn at a view moved by whole pixels, may be those
+// of its earlier picture moved alike: a drawing held in memory, without a
+// mask, labels or tiles (and, looked at once per whole draw, of objects
+// whose styles' reach is bounded: layerShiftReach). Images, web maps, library layers, terrain,
+// masks and labels (placed by what the view shows) are drawn whole again.
+bool shiftExact(Tlayer& l) {
+  if (l.predefined >= 1 || l.imageDir || l.ftype != file_dra || l.fIsLive || l.fileCount() != 1)
+    return false;
+  if (!l.vecDraw || !l.styleChoice || !l.styleChoice->labelOptions.empty()) return false;
+  if (!l.mask || l.mask->requiresmask()) return false;
+  const auto& f = l.a.front();
+  return f && f->ftype == file_dra && f->getg();
+}
+
+// How far beyond its objects' pixels the layer's drawing paints at the
+// view's scale, asked of the style each object is drawn with (the style
+// choice's answer, as TvecDraw::Draw asks it, else the object's own); -1
+// when an object is not a point or a line, or its style's pixels do not
+// move exactly with the view or reach unboundedly (styleShiftReach). A
+// polygon's fill settles a pixel centre on its edge (a half-pixel tie of
+// its crossing column) by the parity of the column, which a shift by an
+// odd number of pixels changes; text reaches as far as its characters do.
+int32_t layerShiftReach(Tlayer& l, Tview& view) {
+  TgobArray& g = *l.a.front()->getg();
+  TvecDraw& d = *l.vecDraw;
+  const bool vertices = d.ms && d.ms->showvertices;
+  // Library styles are shared: each is decoded once (a point's for each
+  // symbol size it is drawn at).
+  std::map<std::pair<const Tpoints*, int32_t>, int32_t> asked;
+  TFancyStyleData fsd;
+  Tpoints none;
+  int32_t most = 0;
+  for (int32_t i = 0; i < g.getcount(); ++i) {
+    Tgob* ob = g.a[size_t(i)];
+    if (!ob) continue;
+    const int32_t t = ob->obType();
+    if (t != o_line && t != o_multiline && t != o_point) return -1;
+    Tpoints* styles = nullptr;
+    if (d.onWantStyle) {
+      d.pendingGob = ob;
+      d.onWantStyle(&d);
+      styles = d.pendingStyles;
+    }
+    const int32_t size = t == o_point ? ob->symbolMultiply : 0;
+    int32_t r = -1;
+    if (styles) {
+      const auto at = asked.find({styles, size});
+      if (at != asked.end()) {
+        r = at->second;
+      } else {
+        fsd.load(t, *styles);
+        r = styleShiftReach(fsd, t, view, size, vertices);
+        asked.emplace(std::pair{styles, size}, r);
+      }
+    } else {
+      fsd.load(t, ob->microstyle.empty() ? none : ob->microstyle.ref());
+      r = styleShiftReach(fsd, t, view, size, vertices);
+    }
+    if (r < 0) return -1;
+    most = std::max(most, r);
+  }
+  d.pendingGob = nullptr;
+  return most;
+}
+
+void copyPixels(Tbm24& to, int32_t tx, int32_t ty, Tbm24& from, int32_t fx, int32_t fy, int32_t w,
+                int32_t h) {
+  if (w < 1) return;
+  for (int32_t y = 0; y < h; ++y)
+    std::memcpy(to.rowPt(ty + y) + 3 * size_t(tx), from.rowPt(fy + y) + 3 * size_t(fx),
+                size_t(w) * 3);
+}
+
+} // namespace
+
+bool Tlayers::drawShifted(Tview& view, const std::vector<Tlayer*>& shown) {
+  if (!view.keepsPicture || !view.mayShift || !kept.ok || !kept.pixels || view.rotation != 0)
+    return false;
+  Tbm24* base = view.bm24();
+  const TRect box = view.box;
+  const int32_t w = box.right - box.left, h = box.bottom - box.top;
+  if (!base || w < 1 || h < 1 || box.left < 0 || box.top < 0 || box.right > base->width() ||
+      box.bottom > base->height())
+    return false;
+  if (!(box == kept.box) || view.mp() != kept.mp || view.mpy != kept.mpy ||
+      kept.pixels->width() != w || kept.pixels->height() != h)
+    return false;
+  Tview::PixelSeries ps;
+  if (!view.pixelSeries(ps)) return false;
+  int32_t sx = 0, sy = 0;
+  if (ps.id == kept.series) {
+    sx = ps.dx - kept.dx;
+    sy = ps.dy - kept.dy;
+  } else if (kept.series == 0 && ps.startx == kept.centrex && ps.starty == kept.centrey) {
+    sx = ps.dx;
+    sy = ps.dy;
+  } else {
+    return false;
+  }
+  if ((sx == 0 && sy == 0) || shown.size() != kept.layers.size() ||
+      !std::equal(shown.begin(), shown.end(), kept.layers.begin()))
+    return false;
+  for (Tlayer* l : shown)
+    if (!shiftExact(*l)) return false;
+  if (kept.reach == kReachUnasked) {
+    kept.reach = 0;
+    for (Tlayer* l : shown) {
+      const int32_t r = layerShiftReach(*l, view);
+      kept.reach = r < 0 ? -1 : std::max(kept.reach, r);
+      if (r < 0) break;
+    }
+  }
+  if (kept.reach < 0) return false;
+  const int32_t reach = kept.reach;
+  TRect inner;
+  std::vector<TRect> strips;
+  if (!shiftStrips(w, h, sx, sy, reach, inner, strips)) return false;
+  log("layers shift " + std::to_string(sx) + " " + std::to_string(sy));
+  for (std::unique_ptr<Tbm24>* b : {&shiftWork, &shiftBlank}) {
+    if (!*b) *b = std::make_unique<Tbm24>();
+    if ((*b)->width() != w || (*b)->height() != h) (*b)->setsize(w, h);
+  }
+  // Each strip is drawn on what the view held before the draw, by the
+  // objects that can reach it: those meeting it grown by the reach.
+  copyPixels(*shiftBlank, 0, 0, *base, box.left, box.top, w, h);
+  std::vector<std::pair<TvecDraw*, bool>> lineWish;
+  for (Tlayer* l : shown) {
+    lineWish.emplace_back(l->vecDraw.get(), l->vecDraw->wantallLines);
+    l->vecDraw->wantallLines = false; // collected for the whole view below
+  }
+  bool first = true;
+  for (const TRect& st : strips) {
+    if (getabort()) break;
+    if (!first)
+      copyPixels(*base, box.left + st.left, box.top + st.top, *shiftBlank, st.left, st.top,
+                 st.right - st.left, st.bottom - st.top);
+    first = false;
+    const TRect area{box.left + std::max(0, st.left - reach), box.top + std::max(0, st.top - reach),
+                     box.left + std::min(w, st.right + reach),
+                     box.top + std::min(h, st.bottom + reach)};
+    view.drawArea = &area;
+    for (Tlayer* l : shown) {
+      if (getabort()) break;
+      drawLayer(view, *l);
+    }
+    view.drawArea = nullptr;
+    copyPixels(*shiftWork, st.left, st.top, *base, box.left + st.left, box.top + st.top,
+               st.right - st.left, st.bottom - st.top);
+  }
+  for (const auto& [d, want] : lineWish) d->wantallLines = want;
+  copyPixels(*shiftWork, inner.left, inner.top, *kept.pixels, inner.left - sx, inner.top - sy,
+             inner.right - inner.left, inner.bottom - inner.top);
+  copyPixels(*base, box.left, box.top, *shiftWork, 0, 0, w, h);
+  std::swap(kept.pixels, shiftWork);
+  if (getabort()) return true;
+  double vx1 = 0, vy1 = 0, vx2 = 0, vy2 = 0;
+  view.bounds(vx1, vy1, vx2, vy2);
+  for (Tlayer* l : shown) {
+    TgobArray* g = l->a.front()->getg();
+    if (!g) continue;
+    vdCollectLinesInBox(*l->vecDraw, *g, vx1, vy1, vx2, vy2);
+    if (l->snapAble) snapLayers.add(g);
+  }
+  return true;
+}
+
+void Tlayers::keepPicture(Tview& view, const std::vector<Tlayer*>& shown, bool shifted) {
+  if (!view.keepsPicture) return;
+  kept.ok = false;
+  Tbm24* base = view.bm24();
+  const TRect box = view.box;
+  const int32_t w = box.right - box.left, h = box.bottom - box.top;
+  if (getabort() || view.rotation != 0 || !base || w < 1 || h < 1 || box.left < 0 || box.top < 0 ||
+      box.right > base->width() || box.bottom > base->height())
+    return;
+  for (Tlayer* l : shown)
+    if (!shiftExact(*l)) return;
+  // The objects' reach is asked by the first shift of a whole draw's
+  // picture (not by the first map); a shifted draw follows pans only, which
+  // change no drawing, style or scale, and keeps the answer.
+  if (!shifted) kept.reach = kReachUnasked;
+  if (!shifted) {
+    if (!kept.pixels) kept.pixels = std::make_unique<Tbm24>();
+    if (kept.pixels->width() != w || kept.pixels->height() != h) kept.pixels->setsize(w, h);
+    copyPixels(*kept.pixels, 0, 0, *base, box.left, box.top, w, h);
+  }
+  Tview::PixelSeries ps;
+  view.pixelSeries(ps);
+  kept.series = ps.id;
+  kept.dx = ps.dx;
+  kept.dy = ps.dy;
+  kept.box = box;
+  kept.centrex = view.centrex;
+  kept.centrey = view.centrey;
+  kept.mp = view.mp();
+  kept.mpy = view.mpy;
+  kept.layers.assign(shown.begin(), shown.end());
+  kept.ok = true;
 }
 
 void Tlayers::doMaskPixel(TmaskBase* colourMask) {

@@ -182,7 +182,40 @@ public:
 private:
   void release(Tlayer& layer);
   void drawMasked(Tview& view, Tlayer& layer);
+  // One layer of Draw's loop: masked, an image folder or the layer's own draw.
+  void drawLayer(Tview& view, Tlayer& layer);
+  // The window's picture of the layers (before the grid and the attribution)
+  // after a draw that finished, for the next draw when the view has only
+  // moved by whole pixels since: the kept pixels are shifted and the layers
+  // drawn again only along the edges (drawShifted).
+  static constexpr int32_t kReachUnasked = -2;
+  struct KeptPicture {
+    bool ok = false;
+    std::unique_ptr<Tbm24> pixels; // the view box's pixels
+    TRect box;
+    double centrex = 0, centrey = 0, mp = 0, mpy = 0;
+    uint64_t series = 0; // the view's series of whole-pixel moves, 0 none
+    int32_t dx = 0, dy = 0;
+    std::vector<const Tlayer*> layers; // the layers drawn, bottom first
+    // The pixels the layers paint beyond their objects' (the edges drawn
+    // again are this much wider), -1 when the layers cannot be shifted,
+    // kReachUnasked before the first shift asks.
+    int32_t reach = kReachUnasked;
+  } kept;
+  std::unique_ptr<Tbm24> shiftWork, shiftBlank;
+  // Draws the layers `shown` by shifting the kept picture when that gives
+  // the pixels of a whole draw; false (nothing drawn) when it cannot.
+  bool drawShifted(Tview& view, const std::vector<Tlayer*>& shown);
+  // Keeps (or forgets) the picture after a window draw; `shifted` when
+  // drawShifted made it and left it in kept.pixels already.
+  void keepPicture(Tview& view, const std::vector<Tlayer*>& shown, bool shifted);
 };
+
+// The edge strips, box-relative, drawn again when a picture of a w x h box
+// is shifted by (dx, dy), and the kept rectangle `inner` that stays; false
+// when no pixel of the picture stays exact (the move too large).
+bool shiftStrips(int32_t w, int32_t h, int32_t dx, int32_t dy, int32_t reach, TRect& inner,
+                 std::vector<TRect>& strips);
 
 // The grid spacing in world units at a scale: 1000, 10000 from 1:100,000,
 // 100 below 1:5000; a layer's step above 0 replaces it when it is at least a

@@ -605,4 +605,15 @@ void Preview(Tcanvas& canvas, const TRect& rect, TgobArray& g) {
   }
 }
 
+void vdCollectLinesInBox(TvecDraw& d, TgobArray& g, double x1, double y1, double x2, double y2) {
+  if (!d.allLines || !d.wantallLines || d.onlyShowLabels) return;
+  for (int32_t i = 0; i < g.getcount(); ++i) {
+    Tgob* ob = g.a[size_t(i)];
+    if (!ob || !vdDrawnKind(ob->obType()) || !vdMeets(*ob, x1, y1, x2, y2)) continue;
+    if (ob->state == gob_select) continue;
+    if (d.isLiveLayer && (ob->state == gob_edit || ob->state == gob_hidden)) continue;
+    vdCollectLines(d, *ob, g, i);
+  }
+}
+
 } // namespace korvane

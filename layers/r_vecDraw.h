@@ -148,4 +148,9 @@ private:
 // pixel; an empty rectangle draws nothing.
 void Preview(Tcanvas& canvas, const TRect& rect, TgobArray& g);
 
+// The lines Draw(view, g) collects into d.allLines for a view of bounds
+// (x1, y1)-(x2, y2), collected without drawing: those of the objects it
+// draws there, in slot order.
+void vdCollectLinesInBox(TvecDraw& d, TgobArray& g, double x1, double y1, double x2, double y2);
+
 } // namespace korvane

@@ -121,12 +121,11 @@ void TnavOps::doMouseUp2(TzqObject*) {
     if (onNeedRefresh) onNeedRefresh(fview);
     return;
   }
-  const double mp = v.mp();
-  bool recentred = false;
+  bool recentred = false, panned = false;
   if (v.tool == 1) {
     if (ddx > kNavDragPixels || ddy > kNavDragPixels) {
-      v.centrex -= (v.cursorx - v.downx) * mp;
-      v.centrey += (v.cursory - v.downy) * mp;
+      v.panPixels(v.cursorx - v.downx, v.cursory - v.downy);
+      panned = true;
     } else {
       v.worldXY(v.centrex, v.centrey, v.cursorx, v.cursory);
       recentred = true;
@@ -146,7 +145,10 @@ void TnavOps::doMouseUp2(TzqObject*) {
   if (recentred && onSetCursor)
     onSetCursor((v.box.left + v.box.right) / 2, (v.box.top + v.box.bottom) / 2);
   fdragging = false;
-  if (onNeedRedraw) onNeedRedraw(fview);
+  if (panned && onNeedPanRedraw)
+    onNeedPanRedraw(fview);
+  else if (onNeedRedraw)
+    onNeedRedraw(fview);
   if (onNeedRefresh) onNeedRefresh(fview);
 }
 
@@ -265,7 +267,6 @@ void TnavOps::doKeyUp(TzqObject*, uint16_t& key, TShiftState shift) {
     factor = hold <= 400 ? 0.2 : 0.8;
   }
   keydownTickCount = 0;
-  const double ww = v.width() * v.mp(), wh = v.height() * v.mp();
   switch (key) {
   case 8: {
     double x = 0, y = 0, s = 0;
@@ -309,21 +310,29 @@ void TnavOps::doKeyUp(TzqObject*, uint16_t& key, TShiftState shift) {
     }
     break;
   case 37:
-    v.centrex -= factor * ww;
-    viewChangeSteps();
-    break;
   case 38:
-    v.centrey += factor * wh;
-    viewChangeSteps();
-    break;
   case 39:
-    v.centrex += factor * ww;
-    viewChangeSteps();
+  case 40: {
+    // The arrows move the map by the share of its width or height in whole
+    // pixels, so that the last picture moves with it (Tview::panPixels).
+    const int32_t across = int32_t(std::lround(factor * v.width())),
+                  down = int32_t(std::lround(factor * v.height()));
+    v.panPixels(key == 37   ? across
+                : key == 39 ? -across
+                            : 0,
+                key == 38   ? down
+                : key == 40 ? -down
+                            : 0);
+    v.worldXY(v.worldx, v.worldy, v.cursorx, v.cursory);
+    if (g) g->hits().clear();
+    if (liveMan) liveMan->clearRedrawRect();
+    if (onNeedPanRedraw)
+      onNeedPanRedraw(fview);
+    else if (onNeedRedraw)
+      onNeedRedraw(fview);
+    if (onNeedRefresh) onNeedRefresh(fview);
     break;
-  case 40:
-    v.centrey -= factor * wh;
-    viewChangeSteps();
-    break;
+  }
   case 77:
     if (mouseInPanel() && snapper && snapper->markers) {
       double wx = 0, wy = 0;

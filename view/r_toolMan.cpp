@@ -125,6 +125,7 @@ TtoolMan::TtoolMan(TbackUpLive* bul_, TgobArray* g_, const std::string& configDi
   fnav->g = g;
   fnav->liveMan = liveMan.get();
   fnav->onNeedRedraw = [this](TzqObject*) { doredraw(); };
+  fnav->onNeedPanRedraw = [this](TzqObject*) { doPanRedraw(); };
   fnav->onNeedRedrawLiveLayer = [this](TzqObject*) { RedrawLive(nullptr); };
   fnav->onNeedRefresh = [this](TzqObject*) { Refresh(); };
   fnav->tickSource = [this] { return ticks(); };
@@ -450,6 +451,7 @@ void TtoolMan::doSelect(TzqObject* sender) {
 
 void TtoolMan::wireCurrent() {
   fops->onNeedRedraw = [this](TzqObject*) { doredraw(); };
+  fops->onNeedPanRedraw = [this](TzqObject*) { doPanRedraw(); };
   fops->onNeedRedrawLiveLayer = [this](TzqObject*) { RedrawLive(nullptr); };
   fops->onNeedRefresh = [this](TzqObject*) { Refresh(); };
   fops->livebm = liveBm.get();
@@ -515,6 +517,15 @@ void TtoolMan::platformRedrawTimer(uint32_t ms) {
 }
 
 void TtoolMan::doredraw() {
+  fwholeRedraw = true;
+  redrawMap();
+}
+
+void TtoolMan::doPanRedraw() {
+  redrawMap();
+}
+
+void TtoolMan::redrawMap() {
   setproc("doredraw");
   ProcGuard guard(*this);
   const uint32_t now = ticks();
@@ -553,7 +564,11 @@ void TtoolMan::doredraw() {
     Tcanvas* oldCanvas = v.canvas;
     tmIntoRaw(v, *basebm24);
     seterr("onRedraw");
+    v.keepsPicture = true;
+    v.mayShift = !fwholeRedraw;
+    fwholeRedraw = false;
     onRedraw(&v);
+    v.keepsPicture = v.mayShift = false;
     // The mask's boundary over the layers, rebuilt for this view.
     if (projectMask && projectMask->clipG() && projectMask->clipG()->count() > 0) {
       seterr("mask");
@@ -585,7 +600,7 @@ void TtoolMan::doDeferredRedraw() {
   if (!fredrawPending) return;
   fredrawPending = false;
   log("deferred redraw run");
-  doredraw();
+  redrawMap();
 }
 
 void TtoolMan::countOverlaps(const Tview& v) {

@@ -92,6 +92,10 @@ public:
   // Full redraw, throttled (see the header comment).
   void Redraw() { doredraw(); }
   void doredraw();
+  // The same after the view moved by whole pixels only: unless a full redraw
+  // was asked for since the last draw, the layer stack may shift its picture
+  // and draw the uncovered edges.
+  void doPanRedraw();
   // The deferred redraw's timer event: the trailing redraw when one waits.
   void doDeferredRedraw();
   bool redrawPending() const { return fredrawPending; }
@@ -229,6 +233,8 @@ private:
   std::unique_ptr<TZQini> ftoolsini;
   std::unique_ptr<Ttimer> redrawTimer;
   bool fredrawPending = false;
+  bool fwholeRedraw = true; // a redraw other than a pan's was asked for since the last draw
+  void redrawMap();
   TRect fliveArea{0, 0, 0, 0};
   bool fliveAreaSet = false;
   bool fredrawnOnce = false;

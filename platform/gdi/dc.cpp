@@ -272,17 +272,71 @@ bool Tdc::Impl::visible(int32_t x, int32_t y) const {
   return false;
 }
 
-void Tdc::Impl::fillPolygons(const TPointF* pts, const int32_t* counts, int32_t polyCount,
-                             int32_t fillMode, const TbrushSampler& brush, bool antiAlias) {
+namespace {
+
+// Spans of a scan conversion relative to a device pixel, moved back onto it.
+class TmovedSink : public TspanSink {
+public:
+  TmovedSink(TspanSink& to, TPoint by) : fto(to), fby(by) {}
+  void span(int32_t y, int32_t x0, int32_t x1) override {
+    fto.span(y + fby.y, x0 + fby.x, x1 + fby.x);
+  }
+
+private:
+  TspanSink& fto;
+  TPoint fby;
+};
+
+// The most a transform's whole-pixel move may lie from the device's 0.
+constexpr double kWholeShiftLimit = 1073741824.0; // 2^30
+
+} // namespace
+
+bool Tdc::Impl::wholeShift(TPoint& t) const {
+  const TxForm& m = st.xf;
+  if (m.eM11 != 1 || m.eM22 != 1 || m.eM12 != 0 || m.eM21 != 0 || m.eDx != std::floor(m.eDx) ||
+      m.eDy != std::floor(m.eDy) || !(std::fabs(m.eDx) < kWholeShiftLimit) ||
+      !(std::fabs(m.eDy) < kWholeShiftLimit))
+    return false;
+  t = {int32_t(m.eDx), int32_t(m.eDy)};
+  return true;
+}
+
+TPoint Tdc::Impl::relativeFigure(const TPointF* pts, size_t n, std::vector<TPointF>& out) const {
+  out.resize(n);
+  TPoint t{0, 0};
+  // The first point, unless it lies farther from the device's pixels than
+  // any picture's.
+  if (n > 0 && wholeShift(t) && std::fabs(pts[0].x + t.x) < kFigureOriginLimit &&
+      std::fabs(pts[0].y + t.y) < kFigureOriginLimit) {
+    const double ox = std::floor(pts[0].x), oy = std::floor(pts[0].y);
+    for (size_t i = 0; i < n; ++i) out[i] = {pts[i].x - ox, pts[i].y - oy};
+    return {t.x + int32_t(ox), t.y + int32_t(oy)};
+  }
+  for (size_t i = 0; i < n; ++i) out[i] = toDevice(pts[i].x, pts[i].y);
+  return {0, 0};
+}
+
+void Tdc::Impl::fillPolygonsFrom(TPoint origin, const TPointF* pts, const int32_t* counts,
+                                 int32_t polyCount, int32_t fillMode, const TbrushSampler& brush,
+                                 bool antiAlias) {
   if (brush.isNull()) return;
   const TRect clip = clipBounds();
   if (clip.isEmpty()) return;
   if (antiAlias) {
-    fillPolygonsAA(pts, counts, polyCount, fillMode, brush);
+    fillPolygonsAA(origin, pts, counts, polyCount, fillMode, brush);
     return;
   }
   TbrushSink sink(*this, brush, st.rop2);
-  rasterizeAliased(pts, counts, polyCount, fillMode, clip, sink);
+  if (origin.x == 0 && origin.y == 0) {
+    rasterizeAliased(pts, counts, polyCount, fillMode, clip, sink);
+    return;
+  }
+  TmovedSink moved(sink, origin);
+  rasterizeAliased(
+      pts, counts, polyCount, fillMode,
+      {clip.left - origin.x, clip.top - origin.y, clip.right - origin.x, clip.bottom - origin.y},
+      moved);
 }
 
 namespace {

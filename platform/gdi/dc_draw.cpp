@@ -248,7 +248,10 @@ double transformStretch(const TxForm& m) {
 // hence the bound on coordinates. Such lines are painted span by span in
 // exact integer arithmetic instead of building and scan converting their
 // outline; the ends of flat caps are settled by the outline of the end
-// segment alone, scan converted over that one pixel.
+// segment alone, scan converted over that one pixel, made as the outline's
+// path makes it: from points relative to the first point of the figures.
+// Every test is on differences of whole-pixel points, so figures moved by
+// whole pixels paint their pixels moved alike.
 
 constexpr int64_t thinPenLimit = 4096; // |coordinate| of a thin-pen point
 
@@ -379,7 +382,10 @@ bool thinPenFits(const Tdc::Impl& d) {
   return cap == PS_ENDCAP_ROUND || cap == PS_ENDCAP_SQUARE || cap == PS_ENDCAP_FLAT;
 }
 
-void paintThin(Tdc::Impl& d, const TthinFigure* figs, int32_t count) {
+// Paints the figures; `origin` is the pixel the outline's path would make
+// their outlines from (the first point of the first figure), and the flat
+// ends are settled as its outline settles them, on points relative to it.
+void paintThin(Tdc::Impl& d, const TthinFigure* figs, int32_t count, TPoint origin) {
   const TRect clip = d.clipBounds();
   if (clip.isEmpty()) return;
   const Tpen& pen = d.st.pen;
@@ -393,12 +399,14 @@ void paintThin(Tdc::Impl& d, const TthinFigure* figs, int32_t count) {
   // Whether the flat cap of the segment from `end` towards `next` puts the
   // end's pixel inside the outline.
   auto flatEndInside = [&](TPoint end, TPoint next) {
-    const TPointF seg[2] = {{double(end.x), double(end.y)}, {double(next.x), double(next.y)}};
+    const TPoint e{end.x - origin.x, end.y - origin.y};
+    const TPointF seg[2] = {{double(e.x), double(e.y)},
+                            {double(next.x - origin.x), double(next.y - origin.y)}};
     TPointF quad[4];
     thinFlatOutline(seg[0], seg[1], quad);
     const int32_t four = 4;
     TthinEndSink sink;
-    rasterizeAliased(quad, &four, 1, WINDING, {end.x, end.y, end.x + 1, end.y + 1}, sink);
+    rasterizeAliased(quad, &four, 1, WINDING, {e.x, e.y, e.x + 1, e.y + 1}, sink);
     return sink.hit;
   };
   for (int32_t k = 0; k < count; ++k) {
@@ -428,7 +436,13 @@ bool Tdc::Impl::strokeThin(const std::vector<TpathFigure>& figures) {
   thread_local std::vector<TthinFigure> figs;
   const int32_t n = thinFigures(figures, figs);
   if (n < 0) return false;
-  paintThin(*this, figs.data(), n);
+  TPoint origin{0, 0};
+  for (const TpathFigure& f : figures)
+    if (!f.pts.empty()) {
+      origin = {int32_t(f.pts[0].x), int32_t(f.pts[0].y)};
+      break;
+    }
+  paintThin(*this, figs.data(), n, origin);
   return true;
 }
 
@@ -437,7 +451,7 @@ bool Tdc::Impl::strokeThin(const TPointF* pts, int32_t count, bool closed) {
   thread_local TthinFigure fig;
   const int32_t r = thinFigure(pts, size_t(count), closed, fig);
   if (r < 0) return false;
-  if (r > 0) paintThin(*this, &fig, 1);
+  if (r > 0) paintThin(*this, &fig, 1, {int32_t(pts[0].x), int32_t(pts[0].y)});
   return true;
 }
 
@@ -558,7 +572,9 @@ void Tdc::Impl::penOutline(const std::vector<TPointF>& logicalPts, bool closed, 
     };
     // A dash outline reaches at most the miter limit's half widths from its
     // line: beyond that margin round the clip nothing a dash makes can show.
-    const TRect clip = clipBounds();
+    const TRect whole = clipBounds();
+    const TRect clip{whole.left - figureOrigin.x, whole.top - figureOrigin.y,
+                     whole.right - figureOrigin.x, whole.bottom - figureOrigin.y};
     const double stretch = transformStretch(st.xf);
     const double margin = 10.0 * w * std::max(1.0, stretch) + 4;
     const double bx0 = clip.left - margin, by0 = clip.top - margin, bx1 = clip.right + margin,
@@ -730,13 +746,19 @@ void Tdc::Impl::strokeFigures(const std::vector<TpathFigure>& figures, bool logi
   if ((pen.style & PS_STYLE_MASK) == PS_NULL || !bmp || !bmp->ok()) return;
   if (cosmeticPen() && !st.antiAlias) {
     TcosmeticStroker s(*this, pen);
+    // Under a move by whole pixels each point is rounded before the move is
+    // added, so that the pixels do not depend on where the figure lies.
+    TPoint t{0, 0};
+    const bool whole = !logical || wholeShift(t);
     for (const TpathFigure& f : figures) {
       const std::vector<TPointF> pts = flattenFigure(f);
       if (pts.empty()) continue;
       std::vector<TPoint> dev(pts.size());
       for (size_t i = 0; i < pts.size(); ++i) {
-        const TPointF p = logical ? toDevice(pts[i].x, pts[i].y) : pts[i];
+        const TPointF p = whole ? pts[i] : toDevice(pts[i].x, pts[i].y);
         dev[i] = {roundToInt(p.x), roundToInt(p.y)};
+        if (whole)
+          dev[i] = {roundToInt(double(dev[i].x) + t.x), roundToInt(double(dev[i].y) + t.y)};
       }
       for (size_t i = 1; i < dev.size(); ++i) s.segment(dev[i - 1], dev[i]);
       if (f.closed && dev.size() > 1) s.segment(dev.back(), dev.front());
@@ -746,23 +768,47 @@ void Tdc::Impl::strokeFigures(const std::vector<TpathFigure>& figures, bool logi
   if (strokeThin(figures)) return;
   // Geometric outlines of logical figures are made in logical units and then
   // transformed; path figures are in device units, stroked with the pen scaled.
+  // Under a transform that moves by whole pixels only (path figures: none)
+  // the outlines are made of the points less the floor of the first one, and
+  // filled from that origin's pixel.
   std::vector<TPointF> out;
   std::vector<int32_t> counts;
   const Tpen used = logical ? pen : devicePen(pen);
   const TxForm saved = st.xf;
   if (!logical) st.xf = TxForm();
   const double shift = boxCentred ? 0.5 : penShift(used);
+  TPoint t{0, 0};
+  const bool whole = wholeShift(t);
+  if (whole) st.xf = TxForm(); // the relative points are device points less the origin
+  // The origin: the first point of the first figure, unless it lies farther
+  // from the device's pixels than any picture's (the points are then taken
+  // as they are).
+  double lx = 0, ly = 0; // the origin in the figures' own units
   for (const TpathFigure& f : figures) {
-    const std::vector<TPointF> pts = flattenFigure(f);
+    if (!whole || f.pts.empty()) continue;
+    const TPointF& p = f.pts[0];
+    if (std::fabs(p.x + t.x) < kFigureOriginLimit && std::fabs(p.y + t.y) < kFigureOriginLimit) {
+      lx = std::floor(p.x);
+      ly = std::floor(p.y);
+    }
+    break;
+  }
+  for (const TpathFigure& f : figures) {
+    std::vector<TPointF> pts = flattenFigure(f);
     if (pts.size() == 1 || (pts.size() == 2 && pts[0].x == pts[1].x && pts[0].y == pts[1].y)) {
       continue;
     }
+    if (whole)
+      for (TPointF& p : pts) p = {p.x - lx, p.y - ly};
+    figureOrigin = {t.x + int32_t(lx), t.y + int32_t(ly)};
     penOutline(pts, f.closed, used, shift, out, counts);
+    figureOrigin = {0, 0};
   }
+  const TPoint origin{t.x + int32_t(lx), t.y + int32_t(ly)};
   st.xf = saved;
   if (counts.empty()) return;
-  fillPolygons(out.data(), counts.data(), int32_t(counts.size()), WINDING,
-               solid(pen.colour & 0xFFFFFF), st.antiAlias);
+  fillPolygonsFrom(origin, out.data(), counts.data(), int32_t(counts.size()), WINDING,
+                   solid(pen.colour & 0xFFFFFF), st.antiAlias);
 }
 
 void Tdc::Impl::strokeLogical(const TPointF* pts, int32_t count, bool closed, bool boxCentred) {
@@ -807,11 +853,12 @@ void dcAddOutlines(Ras& ras, const TPointF* pts, const int32_t* counts, int32_t 
   }
 }
 
-void Tdc::Impl::fillPolygonsAA(const TPointF* pts, const int32_t* counts, int32_t polyCount,
-                               int32_t fillMode, const TbrushSampler& brush) {
+void Tdc::Impl::fillPolygonsAA(TPoint origin, const TPointF* pts, const int32_t* counts,
+                               int32_t polyCount, int32_t fillMode, const TbrushSampler& brush) {
   const TRect clip = clipBounds();
   agg::rasterizer_scanline_aa<> ras;
-  ras.clip_box(clip.left, clip.top, clip.right, clip.bottom);
+  ras.clip_box(clip.left - origin.x, clip.top - origin.y, clip.right - origin.x,
+               clip.bottom - origin.y);
   ras.filling_rule(fillMode == WINDING ? agg::fill_non_zero : agg::fill_even_odd);
   dcAddOutlines(ras, pts, counts, polyCount);
   if (!ras.rewind_scanlines()) return;
@@ -819,11 +866,11 @@ void Tdc::Impl::fillPolygonsAA(const TPointF* pts, const int32_t* counts, int32_
   sl.reset(ras.min_x(), ras.max_x());
   TpixelWriter w(*bmp, st.rop2);
   while (ras.sweep_scanline(sl)) {
-    const int32_t y = sl.y();
+    const int32_t y = sl.y() + origin.y;
     unsigned n = sl.num_spans();
     for (auto span = sl.begin(); n; --n, ++span) {
       for (int32_t i = 0; i < span->len; ++i) {
-        const int32_t x = span->x + i;
+        const int32_t x = span->x + i + origin.x;
         if (x < clip.left || x >= clip.right || (st.hasClip && !visible(x, y))) continue;
         TColorRef c;
         if (brush.at(x, y, c)) w.blend(x, y, c, span->covers[i]);

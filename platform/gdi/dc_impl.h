@@ -79,9 +79,32 @@ struct Tdc::Impl {
   // Fills polygons (device points) with the brush or a solid colour, aliased or
   // anti-aliased by the state, through ROP2 and the clip.
   void fillPolygons(const TPointF* pts, const int32_t* counts, int32_t polyCount, int32_t fillMode,
-                    const TbrushSampler& brush, bool antiAlias);
-  void fillPolygonsAA(const TPointF* pts, const int32_t* counts, int32_t polyCount,
+                    const TbrushSampler& brush, bool antiAlias) {
+    fillPolygonsFrom({0, 0}, pts, counts, polyCount, fillMode, brush, antiAlias);
+  }
+  // The same for points relative to the device pixel `origin`: the scan
+  // conversion runs on the relative points and its spans are moved back.
+  void fillPolygonsFrom(TPoint origin, const TPointF* pts, const int32_t* counts, int32_t polyCount,
+                        int32_t fillMode, const TbrushSampler& brush, bool antiAlias);
+  void fillPolygonsAA(TPoint origin, const TPointF* pts, const int32_t* counts, int32_t polyCount,
                       int32_t fillMode, const TbrushSampler& brush);
+  // Whether the transform moves by whole pixels only (`t`, within the range
+  // where adding it back to a pixel is exact): the identity among them.
+  bool wholeShift(TPoint& t) const;
+  // A figure's floating work (outlines, crossings, rounding) is done on its
+  // points relative to a whole pixel taken from the figure itself, so that a
+  // figure moved by whole pixels paints exactly its pixels moved alike.
+  // Under a transform of wholeShift, `out` gets the logical points less the
+  // floor of the first finite one, and the result is that origin's device
+  // pixel; under any other transform `out` gets the device points and the
+  // result is (0, 0).
+  TPoint relativeFigure(const TPointF* pts, size_t n, std::vector<TPointF>& out) const;
+  // The device pixel penOutline's points are relative to (its clip moves by
+  // the opposite); (0, 0) outside strokeFigures.
+  TPoint figureOrigin{0, 0};
+  // The most a figure's origin pixel may lie from the device's 0: a figure
+  // starting farther away is drawn from its points as they are.
+  static constexpr double kFigureOriginLimit = 1048576.0; // 2^20
   // Fills glyph contours (non-zero rule) aliased without losing strokes
   // thinner than a pixel: where a run of partly covered pixels along a row
   // or a column gets no pixel by the centre rule, its most covered pixel is

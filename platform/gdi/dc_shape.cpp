@@ -261,9 +261,11 @@ bool boxShape(Tdc::Impl& d, Tshape kind, int32_t left, int32_t top, int32_t righ
   const uint32_t style = pen.style & PS_STYLE_MASK;
   if (style == PS_NULL) {
     if (kind == Tshape::arc) return true;
-    const std::vector<TPointF> dev = toDevice(d, shapePoints(kind, l, t, r, b, rw, rh, a0, sweep));
-    const int32_t n = int32_t(dev.size());
-    d.fillPolygons(dev.data(), &n, 1, ALTERNATE, d.sampler(d.st.brush), d.st.antiAlias);
+    const std::vector<TPointF> pts = shapePoints(kind, l, t, r, b, rw, rh, a0, sweep);
+    std::vector<TPointF> rel;
+    const TPoint at = d.relativeFigure(pts.data(), pts.size(), rel);
+    const int32_t n = int32_t(rel.size());
+    d.fillPolygonsFrom(at, rel.data(), &n, 1, ALTERNATE, d.sampler(d.st.brush), d.st.antiAlias);
     return true;
   }
   r -= 1;
@@ -283,9 +285,11 @@ bool boxShape(Tdc::Impl& d, Tshape kind, int32_t left, int32_t top, int32_t righ
     return true;
   const std::vector<TPointF> pts = shapePoints(kind, l, t, r, b, rw, rh, a0, sweep);
   if (kind != Tshape::arc) {
-    const std::vector<TPointF> dev = insideOutline(d, toDevice(d, pts), 0.5);
+    std::vector<TPointF> rel;
+    const TPoint at = d.relativeFigure(pts.data(), pts.size(), rel);
+    const std::vector<TPointF> dev = insideOutline(d, std::move(rel), 0.5);
     const int32_t n = int32_t(dev.size());
-    d.fillPolygons(dev.data(), &n, 1, ALTERNATE, d.sampler(d.st.brush), d.st.antiAlias);
+    d.fillPolygonsFrom(at, dev.data(), &n, 1, ALTERNATE, d.sampler(d.st.brush), d.st.antiAlias);
   }
   d.strokeLogical(pts.data(), int32_t(pts.size()), kind != Tshape::arc, true);
   return true;
@@ -309,14 +313,13 @@ bool polyPolygon(Tdc::Impl& d, const std::vector<TPointF>& pts, const int32_t* c
   }
   if (!d.bmp || !d.bmp->ok()) return false;
   const bool noPen = (d.st.pen.style & PS_STYLE_MASK) == PS_NULL;
-  if (noPen && d.identity()) {
-    d.fillPolygons(pts.data(), counts, polyCount, d.st.fillMode, d.sampler(d.st.brush),
-                   d.st.antiAlias);
-  } else {
+  {
+    std::vector<TPointF> rel;
+    const TPoint at = d.relativeFigure(pts.data(), pts.size(), rel);
     const std::vector<TPointF> dev =
-        noPen ? toDevice(d, pts) : insideOutline(d, toDevice(d, pts), d.penShift(d.st.pen));
-    d.fillPolygons(dev.data(), counts, polyCount, d.st.fillMode, d.sampler(d.st.brush),
-                   d.st.antiAlias);
+        noPen ? std::move(rel) : insideOutline(d, std::move(rel), d.penShift(d.st.pen));
+    d.fillPolygonsFrom(at, dev.data(), counts, polyCount, d.st.fillMode, d.sampler(d.st.brush),
+                       d.st.antiAlias);
   }
   if (noPen) return true;
   size_t at = 0;

@@ -3,6 +3,7 @@
 #include "graphics/r_view.h"
 
 #include <cmath>
+#include <utility>
 
 #include "foundation/r_base.h"
 #include "foundation/r_units.h"
@@ -112,6 +113,58 @@ TEST_F(ViewFixture, pixelRoundingIsHalfToEven) {
     EXPECT_EQ(pts[0], (TPoint{int32_t(want), int32_t(want)})) << x;
     EXPECT_EQ(pts[1], (TPoint{int32_t(want) + 100, int32_t(want) + 100})) << x;
   }
+}
+
+// Whole-pixel moves keep every point's pixel of the view they started from,
+// moved by their sum, ties included (rounding half to even alone would move
+// a tie by an odd shift differently); another change of the centre, the
+// scale or the box ends them.
+TEST_F(ViewFixture, wholePixelMovesKeepThePixelsOfTheFirstView) {
+  Tview v;
+  v.box = TRect{0, 0, 101, 80};
+  v.centrex = 0.25;
+  v.centrey = 0;
+  v.setmp(0.5);
+  const Txyvalues pts{{-25.25, 0}, {0.5, 0.25}, {3.1, -7.7}, {1e-9, 1e-9}, {24.75, -19.75}};
+  Tpoints first;
+  v.screenXY(pts, first);
+  ASSERT_EQ(first.size(), pts.size());
+  int32_t sumx = 0, sumy = 0;
+  for (auto [dx, dy] : {std::pair{3, -1}, {-7, 5}, {1, 0}, {0, -13}}) {
+    v.panPixels(dx, dy);
+    sumx += dx, sumy += dy;
+    Tview::PixelSeries ps;
+    ASSERT_TRUE(v.pixelSeries(ps));
+    EXPECT_EQ(ps.dx, sumx);
+    EXPECT_EQ(ps.dy, sumy);
+    Tpoints now;
+    v.screenXY(pts, now);
+    ASSERT_EQ(now.size(), pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) {
+      EXPECT_EQ(now[i], (TPoint{first[i].x + sumx, first[i].y + sumy})) << i;
+      int32_t px, py;
+      v.screenXY(pts[i].x, pts[i].y, px, py);
+      EXPECT_EQ((TPoint{px, py}), now[i]) << i;
+      // A pixel's world point comes back to the same pixel.
+      double wx, wy;
+      v.worldXY(wx, wy, now[i].x, now[i].y);
+      v.screenXY(wx, wy, px, py);
+      EXPECT_EQ((TPoint{px, py}), now[i]) << i;
+    }
+  }
+  Tview copy;
+  copy.assign(v);
+  Tview::PixelSeries ps;
+  EXPECT_TRUE(copy.pixelSeries(ps));
+  v.centrex += 1e-7;
+  EXPECT_FALSE(v.pixelSeries(ps));
+  copy.setmp(0.25);
+  EXPECT_FALSE(copy.pixelSeries(ps));
+  Tview turned;
+  turned.box = v.box;
+  turned.rotation = 10;
+  turned.panPixels(2, 2);
+  EXPECT_FALSE(turned.pixelSeries(ps));
 }
 
 TEST_F(ViewFixture, linesAndPartsDropRepeatedAndSmallParts) {

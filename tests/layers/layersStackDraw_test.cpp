@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -496,6 +497,162 @@ TEST(LayersStackDraw, FillWithoutOutlineCoversThePixelsWhoseCentresAreInside) {
       EXPECT_EQ(row1, c.row1);
       EXPECT_EQ(row2, c.row2);
       EXPECT_EQ(s.yellowArea(0, 0, 300, 100), (c.col2 - c.col1 + 1) * (c.row2 - c.row1 + 1));
+    }
+  }
+}
+
+// After whole-pixel pans the stack's shifted picture and its lines are those
+// of the same view drawn whole, over lines, rings and points crossing the
+// redrawn edges; a pan too large for any kept pixel draws whole.
+TEST(LayersStackDraw, AShiftedPanEqualsTheWholeDrawOfItsView) {
+  LdSheet s("ld-shift", 300, 240, 600, 500);
+  Tlayers& ls = s.layers;
+  TgobArray g;
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> px(-400, 1600), py(-300, 1300), d(-120, 120);
+  for (int32_t i = 0; i < 600; ++i) {
+    const double x = px(rng), y = py(rng);
+    if (i % 3 == 0) {
+      g.addPoint(x, y);
+      continue;
+    }
+    Txyvalues pts;
+    for (int k = 0; k < 3 + i % 4; ++k) pts.push_back({x + d(rng), y + d(rng)});
+    if (i % 3 == 1) pts.push_back(pts.front()); // closed rings, drawn as lines
+    g.add(o_line, pts);
+  }
+  ASSERT_GE(ls.add(ldDrawing(s.dir + "shift.dra", g)), 0);
+  s.v.setmp(2.5);
+  auto lines = [&] {
+    std::vector<std::vector<double>> out;
+    for (int32_t i = 0; i < ls.allLines->getcount(); ++i) {
+      std::vector<double> l;
+      for (const Txyvalues& part : ls.allLines->getItem(i)->xy)
+        for (const xyrec& p : part) l.insert(l.end(), {p.x, p.y});
+      out.push_back(l);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  auto draw = [&](bool mayShift) {
+    s.bm.fillWhite();
+    s.v.keepsPicture = true;
+    s.v.mayShift = mayShift;
+    ls.Draw(s.v);
+    s.v.keepsPicture = s.v.mayShift = false;
+    std::vector<uint8_t> pixels;
+    for (int32_t y = 0; y < 240; ++y)
+      pixels.insert(pixels.end(), s.bm.rowPt(y), s.bm.rowPt(y) + 900);
+    return pixels;
+  };
+  draw(false);
+  for (auto [dx, dy] : {std::pair{40, 30},
+                        {-73, 11},
+                        {5, -57},
+                        {-1, 0},
+                        {0, 1},
+                        {290, 10},
+                        {-120, -90},
+                        {17, -9}}) {
+    s.v.panPixels(dx, dy);
+    const std::vector<uint8_t> shifted = draw(true);
+    const auto shiftedLines = lines();
+    const std::vector<uint8_t> whole = draw(false);
+    size_t differ = 0;
+    for (size_t k = 0; k < whole.size(); ++k) differ += shifted[k] != whole[k];
+    EXPECT_EQ(differ, 0u) << dx << "," << dy;
+    EXPECT_EQ(shiftedLines, lines()) << dx << "," << dy;
+    EXPECT_GT(std::count(whole.begin(), whole.end(), 0), 100) << "the view shows objects";
+  }
+}
+
+// The edges drawn again and the kept rectangle cover the box once each.
+TEST(LayersStackDraw, ShiftStripsCoverTheBoxOnce) {
+  struct Case {
+    int32_t w, h, dx, dy, reach;
+    bool ok;
+    TRect inner;
+  };
+  const Case cases[] = {
+      {100, 80, 10, -5, 4, true, {14, 4, 96, 71}}, {100, 80, -10, 5, 0, true, {0, 5, 90, 80}},
+      {100, 80, 0, 0, 4, true, {4, 4, 96, 76}},    {100, 80, 91, 0, 4, true, {95, 4, 96, 76}},
+      {100, 80, 92, 0, 4, false, {0, 0, 0, 0}},   // nothing kept exact
+      {100, 80, -100, 0, 0, false, {0, 0, 0, 0}}, // the move as wide as the box
+      {100, 80, 0, 80, 0, false, {0, 0, 0, 0}},    {100, 80, 0, -200, 0, false, {0, 0, 0, 0}},
+      {0, 80, 1, 1, 0, false, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    TRect inner;
+    std::vector<TRect> strips;
+    ASSERT_EQ(shiftStrips(c.w, c.h, c.dx, c.dy, c.reach, inner, strips), c.ok)
+        << c.dx << "," << c.dy;
+    EXPECT_EQ(inner, c.inner) << c.dx << "," << c.dy;
+    if (!c.ok) {
+      EXPECT_TRUE(strips.empty());
+      continue;
+    }
+    std::vector<int> cover(size_t(c.w * c.h), 0);
+    strips.push_back(inner);
+    for (const TRect& r : strips)
+      for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x) ++cover[size_t(y * c.w + x)];
+    EXPECT_TRUE(std::all_of(cover.begin(), cover.end(), [](int n) { return n == 1; }))
+        << c.dx << "," << c.dy;
+  }
+}
+
+// Styles reaching well past the old fixed edge: wide lines with back lines
+// and large point symbols set off their points, crossing the edges drawn
+// again; the pans' pictures equal the whole draws. With dashed lines
+// (whose pixels are not bounded so) the pans draw whole, and still equal.
+TEST(LayersStackDraw, AShiftedPanOfWideStylesEqualsTheWholeDraw) {
+  const std::vector<TPoint> wide = {{line_type, 20},     {line_width, 250},
+                                    {line_withback, 1},  {line_backextrawidth, 200},
+                                    {line_colour, 0xC0}, {line_backcolour, 0x808080}};
+  const std::vector<TPoint> symbol = {
+      {symbol_type, 3}, {symbol_size, 1600}, {symbol_insertionx, 60}, {symbol_colour, 0xA000}};
+  const std::vector<TPoint> dashed = {{line_type, 21}, {line_width, 150}, {line_colour, 0xC000C0}};
+  for (const bool withDashes : {false, true}) {
+    SCOPED_TRACE(withDashes ? "with dashed lines" : "wide lines and symbols");
+    LdSheet s("ld-shift-wide", 800, 600, 1000, 800);
+    Tlayers& ls = s.layers;
+    TgobArray g;
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> px(500, 1500), py(400, 1200), d(-90, 90);
+    for (int32_t i = 0; i < 160; ++i) {
+      const double x = px(rng), y = py(rng);
+      if (i % 2 == 0) {
+        g.addPoint(x, y);
+        continue;
+      }
+      Txyvalues pts;
+      for (int k = 0; k < 3; ++k) pts.push_back({x + d(rng), y + d(rng)});
+      g.add(o_line, pts);
+    }
+    ASSERT_GE(ls.add(ldDrawing(s.dir + "wide.dra", g)), 0);
+    // The layer's default styles of lines and points.
+    TmicroLibrary& lib = ls.getLayer(0)->styleChoice->getms()->library();
+    lib.defaultStyle(o_line)->codes = withDashes ? dashed : wide;
+    lib.defaultStyle(o_point)->codes = symbol;
+    auto draw = [&](bool mayShift) {
+      s.bm.fillWhite();
+      s.v.keepsPicture = true;
+      s.v.mayShift = mayShift;
+      ls.Draw(s.v);
+      s.v.keepsPicture = s.v.mayShift = false;
+      std::vector<uint8_t> pixels;
+      for (int32_t y = 0; y < 600; ++y)
+        pixels.insert(pixels.end(), s.bm.rowPt(y), s.bm.rowPt(y) + 3 * 800);
+      return pixels;
+    };
+    draw(false);
+    for (auto [dx, dy] : {std::pair{40, 30}, {-23, 61}, {7, -5}, {-66, -48}}) {
+      s.v.panPixels(dx, dy);
+      const std::vector<uint8_t> shifted = draw(true), whole = draw(false);
+      size_t differ = 0;
+      for (size_t k = 0; k < whole.size(); ++k) differ += shifted[k] != whole[k];
+      EXPECT_EQ(differ, 0u) << dx << "," << dy;
+      EXPECT_GT(std::count(whole.begin(), whole.end(), 0xC0), 1000) << "the styles show";
     }
   }
 }
