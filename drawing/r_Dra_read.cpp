@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
 
+#include "drawing/r_Data_internal.h"
 #include "drawing/r_Dra_internal.h"
 #include "foundation/r_base.h"
 #include "foundation/r_ini.h"
@@ -34,8 +36,11 @@ uint32_t draReadHighestId(const TZQini& ini) {
 // The slots of a read's objects, handed out in order. For a large read a
 // second thread takes them from the pool ahead of the reader, a run at a
 // time, and touches each once: the system's zeroing of the pool's fresh
-// pages then runs beside the decoding rather than inside it. That thread
-// handles raw memory only, never an object or a drawing. A run the helper
+// pages then runs beside the decoding rather than inside it. Between runs,
+// and once every run is taken until the read ends, it does the same for the
+// next slab of each pool of value and point-list blocks that is filling up
+// (prepareBlockSlabs); those the read did not take go back when it ends.
+// That thread handles raw memory only, never an object or a drawing. A run the helper
 // has not reached (or could not take) is taken by the reader itself, so the
 // slots come out the same with or without the helper. Slots taken and not
 // handed out go back when the read ends.
@@ -54,7 +59,10 @@ public:
   }
   ~TslotsAhead() {
     stop.store(true, std::memory_order_relaxed);
-    if (helper.joinable()) helper.join();
+    if (helper.joinable()) {
+      helper.join();
+      releaseBlockSlabs();
+    }
     for (uint32_t r = handed / kRun; r < runs; ++r) {
       if (state[r].load(std::memory_order_acquire) != run_ready) continue;
       const uint32_t from = std::max(handed, r * kRun);
@@ -109,6 +117,16 @@ private:
       }
       for (uint32_t k = r * kRun; k < runEnd(r); ++k) *static_cast<volatile char*>(slot[k]) = 0;
       state[r].store(run_ready, std::memory_order_release);
+      prepareBlocks();
+    }
+    while (!stop.load(std::memory_order_relaxed))
+      if (!prepareBlocks()) std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  static bool prepareBlocks() {
+    try {
+      return prepareBlockSlabs();
+    } catch (const std::bad_alloc&) {
+      return false; // the reader's own takes meet the shortage
     }
   }
 
@@ -429,6 +447,7 @@ bool TreadDra2::Read(TgobArray& target, const std::string& filename) {
   // drawing's bounds are gathered as each object arrives, while it is in the
   // cache, as updateBounds would gather them afterwards.
   dra::Tblocks blocks(*mem, 256 << 10);
+  if (flargefile) blocks.readAhead();
   bool any = false;
   double bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
   // The objects' slots are taken a run at a time; those not yet used go
