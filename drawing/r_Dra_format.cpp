@@ -27,6 +27,7 @@
 #include "foundation/r_ini.h"
 #include "foundation/r_stream.h"
 #include "foundation/r_utf8.h"
+#include "platform/core/pl_cores.h"
 #include "platform/core/pl_memory.h"
 
 namespace korvane {
@@ -333,7 +334,7 @@ Tblocks::~Tblocks() {
 }
 
 void Tblocks::readAhead() {
-  if (ahead || std::thread::hardware_concurrency() < 2) return;
+  if (ahead || platform::usableCores() < 2) return;
   auto a = std::make_unique<Tahead>();
   for (auto& p : a->part) {
     p.reset(new (std::nothrow) uint8_t[size_t(Tahead::room) + fblock]);

@@ -158,7 +158,7 @@ public:
   int64_t size() const { return fsize; }
   // For one pass through the file in order: from now on a second thread
   // reads the block after the one held while the caller works on it. What
-  // view answers is unchanged. Without a second thread, reads stay as before.
+  // view answers is unchanged. On one core, reads stay as before.
   void readAhead();
 
 private:
