@@ -124,7 +124,7 @@ public:
   }
 
   // For a thread beside the one taking slots: when the pool is carving the
-  // second half of its last open slab and has no spare, maps the slab it will
+  // second half of the slab it takes from and has no spare, maps the slab it will
   // want next and faults its pages in, outside the lock, and keeps it as its
   // spare; the taker then finds it ready rather than faulting a page every
   // few slots. The slab's contents are those of a fresh one. True when a slab
@@ -132,8 +132,7 @@ public:
   bool prepareSpare() {
     {
       PoolGuard guard(m);
-      if (spare || !open || open->next || open->free || open->carved < slotsPerSlab / 2)
-        return false;
+      if (spare || !open || open->carved < slotsPerSlab / 2) return false;
     }
     void* p = platform::mapAlignedMemory(slabBytes, huge);
     if (!p) return false;
