@@ -27,6 +27,12 @@ void computeSeed(Tgob& ob, double& dx, double& dy);
 constexpr size_t valueBlockPooled = 128;
 void* takeValueBlock(size_t bytes);
 void giveValueBlock(void* p, size_t bytes);
+// For a thread beside a large read: makes ready the next slab of each pool of
+// value blocks and of point-list blocks that is filling its last one
+// (slotpool::TslotPool::prepareSpare); true when it made any.
+// releaseBlockSlabs hands back those the read did not take.
+bool prepareBlockSlabs();
+void releaseBlockSlabs();
 
 // One RFC 4180 CSV field: quoted when it holds a comma, a double quote, CR or
 // LF, inner quotes doubled; `always` quotes every field.

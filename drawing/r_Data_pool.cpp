@@ -59,6 +59,21 @@ void giveValueBlock(void* p, size_t bytes) {
     std::free(p);
 }
 
+bool prepareBlockSlabs() {
+  bool any = false;
+  for (size_t bytes = 8; bytes <= valueBlockPooled; bytes += 8)
+    any = valuePool(bytes).prepareSpare() || any;
+  for (size_t bytes = 8; bytes <= slotpool::listBlockPooled; bytes += 8)
+    any = slotpool::listBlockPool(bytes).prepareSpare() || any;
+  return any;
+}
+
+void releaseBlockSlabs() {
+  for (size_t bytes = 8; bytes <= valueBlockPooled; bytes += 8) valuePool(bytes).releaseAhead();
+  for (size_t bytes = 8; bytes <= slotpool::listBlockPooled; bytes += 8)
+    slotpool::listBlockPool(bytes).releaseAhead();
+}
+
 void* Tgob::operator new(size_t size) {
   if (size != sizeof(Tgob)) return ::operator new(size);
   return pool().take();
@@ -91,6 +106,12 @@ void* takeValueBlock(size_t bytes) {
 void giveValueBlock(void* p, size_t) {
   std::free(p);
 }
+
+bool prepareBlockSlabs() {
+  return false;
+}
+
+void releaseBlockSlabs() {}
 
 void* Tgob::operator new(size_t size) {
   return ::operator new(size);

@@ -14,14 +14,20 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "drawing/r_DataSymbols.h"
 #include "drawing/r_Dra_internal.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_stream.h"
 #include "foundation/r_utf8.h"
+#include "platform/core/pl_cores.h"
 #include "platform/core/pl_memory.h"
 
 namespace korvane {
@@ -298,24 +304,121 @@ bool readAt(Treadstream& f, uint64_t position, uint32_t size, std::vector<uint8_
   return f.directread(position, out.data(), size) == size;
 }
 
+// The reading ahead: two buffers of `room` bytes (for the tail of the block
+// held) then a block; the thread reads the next block into the one not held.
+struct Tblocks::Tahead {
+  static constexpr uint32_t room = 64u << 10;
+  std::unique_ptr<uint8_t[]> part[2];
+  int32_t held = -1; // the part fdata lies in; -1: in buf
+  std::mutex m;
+  std::condition_variable cv;
+  bool asked = false, done = false, stop = false;
+  int32_t into = 0;  // the part being read into
+  uint64_t at = 0;   // its file position
+  uint32_t want = 0; // bytes asked for
+  uint32_t got = 0;  // bytes read
+  std::thread reader;
+};
+
 Tblocks::Tblocks(Treadstream& file, uint32_t block)
     : f(file), fblock(std::max<uint32_t>(block, 64)), fsize(file.size()) {}
 
-Tblocks::~Tblocks() = default;
+Tblocks::~Tblocks() {
+  if (!ahead) return;
+  {
+    std::lock_guard<std::mutex> lock(ahead->m);
+    ahead->stop = true;
+  }
+  ahead->cv.notify_all();
+  ahead->reader.join();
+}
+
+void Tblocks::readAhead() {
+  if (ahead || platform::usableCores() < 2) return;
+  auto a = std::make_unique<Tahead>();
+  for (auto& p : a->part) {
+    p.reset(new (std::nothrow) uint8_t[size_t(Tahead::room) + fblock]);
+    if (!p) return;
+  }
+  Tahead* const r = a.get();
+  try {
+    a->reader = std::thread([this, r] {
+      std::unique_lock<std::mutex> lock(r->m);
+      for (;;) {
+        r->cv.wait(lock, [r] { return r->stop || r->asked; });
+        if (r->stop) return;
+        r->asked = false;
+        const uint64_t at = r->at;
+        const uint32_t want = r->want;
+        uint8_t* const into = r->part[r->into].get() + Tahead::room;
+        lock.unlock();
+        const uint32_t got = f.directread(at, into, want);
+        lock.lock();
+        r->got = got;
+        r->done = true;
+        r->cv.notify_all();
+      }
+    });
+  } catch (const std::system_error&) {
+    return; // no second thread: every block is read when it is wanted
+  }
+  ahead = std::move(a);
+}
+
+const uint8_t* Tblocks::takeAhead(uint64_t position, uint32_t count) {
+  Tahead& r = *ahead;
+  std::unique_lock<std::mutex> lock(r.m);
+  if (!r.done && !r.asked && r.want == 0) return nullptr; // none under way
+  r.cv.wait(lock, [&r] { return r.done; });
+  r.done = false;
+  r.want = 0;
+  const uint64_t next = r.at;
+  const uint32_t got = r.got;
+  // The bytes wanted: the tail of the block held from `position`, then the
+  // block read.
+  if (position < fstart || position > next || next != fstart + fhave) return nullptr;
+  const uint64_t tail = next - position;
+  if (tail > Tahead::room || uint64_t(count) > tail + got) return nullptr;
+  uint8_t* const base = r.part[r.into].get() + Tahead::room;
+  if (tail > 0) std::memmove(base - tail, fdata + (position - fstart), size_t(tail));
+  r.held = r.into;
+  fdata = base - tail;
+  fstart = position;
+  fhave = uint32_t(tail) + got;
+  return fdata;
+}
 
 const uint8_t* Tblocks::load(uint64_t position, uint32_t count) {
   if (int64_t(position) > fsize || int64_t(count) > fsize - int64_t(position)) return nullptr;
-  const uint32_t want =
-      uint32_t(std::min<int64_t>(std::max(count, fblock), fsize - int64_t(position)));
-  if (want > fcap) {
-    std::unique_ptr<uint8_t[]> b(new (std::nothrow) uint8_t[want]);
-    if (!b) return nullptr;
-    buf = std::move(b);
-    fcap = want;
+  const uint8_t* p = ahead ? takeAhead(position, count) : nullptr;
+  if (!p) {
+    const uint32_t want =
+        uint32_t(std::min<int64_t>(std::max(count, fblock), fsize - int64_t(position)));
+    if (want > fcap) {
+      std::unique_ptr<uint8_t[]> b(new (std::nothrow) uint8_t[want]);
+      if (!b) return nullptr;
+      buf = std::move(b);
+      fcap = want;
+    }
+    fstart = position;
+    fdata = buf.get();
+    fhave = f.directread(position, buf.get(), want);
+    if (ahead) ahead->held = -1;
+    p = fhave >= count ? fdata : nullptr;
   }
-  fstart = position;
-  fhave = f.directread(position, buf.get(), want);
-  return fhave >= count ? buf.get() : nullptr;
+  // The next block, read while this one is used.
+  if (ahead && p && int64_t(fstart + fhave) < fsize) {
+    Tahead& r = *ahead;
+    {
+      std::lock_guard<std::mutex> lock(r.m);
+      r.into = r.held == 0 ? 1 : 0;
+      r.at = fstart + fhave;
+      r.want = uint32_t(std::min<int64_t>(fblock, fsize - int64_t(r.at)));
+      r.asked = true;
+    }
+    r.cv.notify_all();
+  }
+  return p;
 }
 
 bool skipTrailingTags(Tblocks& f, int64_t& pos, int64_t size, int64_t& extra) {

@@ -148,8 +148,7 @@ public:
   // `count` bytes at `position`, valid until the next call; none when the
   // file ends before them.
   const uint8_t* view(uint64_t position, uint32_t count) {
-    if (position >= fstart && position - fstart <= fhave && count <= fhave - (position - fstart))
-      return buf.get() + (position - fstart);
+    if (holds(position, count)) return fdata + (position - fstart);
     return load(position, count);
   }
   // Whether view would answer from the block held, without reading.
@@ -157,17 +156,27 @@ public:
     return position >= fstart && position - fstart <= fhave && count <= fhave - (position - fstart);
   }
   int64_t size() const { return fsize; }
+  // For one pass through the file in order: from now on a second thread
+  // reads the block after the one held while the caller works on it. What
+  // view answers is unchanged. On one core, reads stay as before.
+  void readAhead();
 
 private:
+  struct Tahead;
   // view when the bytes are not in the buffer: reads the block at `position`.
   const uint8_t* load(uint64_t position, uint32_t count);
+  // The block read ahead when it holds the `count` bytes at `position`
+  // (with the tail of the block held, copied in front of it); else none.
+  const uint8_t* takeAhead(uint64_t position, uint32_t count);
   Treadstream& f;
   std::unique_ptr<uint8_t[]> buf;
-  uint32_t fcap = 0;   // bytes buf holds room for
-  uint32_t fblock;     // bytes read at a time
-  uint64_t fstart = 0; // file position of buf[0]
-  uint32_t fhave = 0;  // valid bytes in buf
-  int64_t fsize = 0;   // the file's size
+  const uint8_t* fdata = nullptr; // the block held: in buf or a block read ahead
+  uint32_t fcap = 0;              // bytes buf holds room for
+  uint32_t fblock;                // bytes read at a time
+  uint64_t fstart = 0;            // file position of fdata[0]
+  uint32_t fhave = 0;             // valid bytes at fdata
+  int64_t fsize = 0;              // the file's size
+  std::unique_ptr<Tahead> ahead;
 };
 
 // Walks the file from offset 24 and indexes every record (the trailing tags of

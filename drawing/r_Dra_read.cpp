@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
 
+#include "drawing/r_Data_internal.h"
 #include "drawing/r_Dra_internal.h"
 #include "foundation/r_base.h"
 #include "foundation/r_ini.h"
 #include "foundation/r_stream.h"
 #include "foundation/r_timer.h"
+#include "platform/core/pl_cores.h"
 
 namespace korvane {
 
@@ -31,11 +34,14 @@ uint32_t draReadHighestId(const TZQini& ini) {
   return ec == std::errc() && end == text.data() + text.size() ? v : 0;
 }
 
-// The slots of a read's objects, handed out in order. For a large read a
+// The slots of a read's objects, handed out in order. For a large read on more than one core a
 // second thread takes them from the pool ahead of the reader, a run at a
 // time, and touches each once: the system's zeroing of the pool's fresh
-// pages then runs beside the decoding rather than inside it. That thread
-// handles raw memory only, never an object or a drawing. A run the helper
+// pages then runs beside the decoding rather than inside it. Between runs,
+// and once every run is taken until the read ends, it does the same for the
+// next slab of each pool of value and point-list blocks that is filling up
+// (prepareBlockSlabs); those the read did not take go back when it ends.
+// That thread handles raw memory only, never an object or a drawing. A run the helper
 // has not reached (or could not take) is taken by the reader itself, so the
 // slots come out the same with or without the helper. Slots taken and not
 // handed out go back when the read ends.
@@ -45,16 +51,24 @@ public:
       : n(count), runs((count + kRun - 1) / kRun), slot(new void*[count]),
         state(new std::atomic<uint8_t>[runs]) {
     for (uint32_t r = 0; r < runs; ++r) state[r].store(run_free, std::memory_order_relaxed);
-    if (count < kAheadFrom || std::thread::hardware_concurrency() < 2) return;
+    if (count < kAheadFrom || platform::usableCores() < 2) return;
+    // With a third core the pools' slabs have a thread of their own, so that
+    // the objects' slots stay ahead of the reader.
+    const bool twoHelpers = platform::usableCores() >= 3;
     try {
-      helper = std::thread([this] { takeAhead(); });
+      helper = std::thread([this, twoHelpers] { takeAhead(!twoHelpers); });
+      if (twoHelpers) blockHelper = std::thread([this] { prepareUntilStopped(); });
     } catch (const std::system_error&) {
       // No second thread: the reader takes every run itself.
     }
   }
   ~TslotsAhead() {
     stop.store(true, std::memory_order_relaxed);
-    if (helper.joinable()) helper.join();
+    if (blockHelper.joinable()) blockHelper.join();
+    if (helper.joinable()) {
+      helper.join();
+      releaseBlockSlabs();
+    }
     for (uint32_t r = handed / kRun; r < runs; ++r) {
       if (state[r].load(std::memory_order_acquire) != run_ready) continue;
       const uint32_t from = std::max(handed, r * kRun);
@@ -98,7 +112,9 @@ private:
     uint8_t s = run_free;
     return state[r].compare_exchange_strong(s, run_taking, std::memory_order_acquire);
   }
-  void takeAhead() {
+  // `withBlocks`: the pools' slabs are made ready here too, between runs and
+  // after the last.
+  void takeAhead(bool withBlocks) {
     for (uint32_t r = 0; r < runs && !stop.load(std::memory_order_relaxed); ++r) {
       if (!claim(r)) continue;
       try {
@@ -109,6 +125,19 @@ private:
       }
       for (uint32_t k = r * kRun; k < runEnd(r); ++k) *static_cast<volatile char*>(slot[k]) = 0;
       state[r].store(run_ready, std::memory_order_release);
+      if (withBlocks) prepareBlocks();
+    }
+    if (withBlocks) prepareUntilStopped();
+  }
+  void prepareUntilStopped() {
+    while (!stop.load(std::memory_order_relaxed))
+      if (!prepareBlocks()) std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  static bool prepareBlocks() {
+    try {
+      return prepareBlockSlabs();
+    } catch (const std::bad_alloc&) {
+      return false; // the reader's own takes meet the shortage
     }
   }
 
@@ -117,7 +146,7 @@ private:
   std::unique_ptr<std::atomic<uint8_t>[]> state;
   uint32_t handed = 0; // slots handed out, by the reader's thread only
   std::atomic<bool> stop{false};
-  std::thread helper;
+  std::thread helper, blockHelper;
 };
 
 } // namespace
@@ -429,6 +458,7 @@ bool TreadDra2::Read(TgobArray& target, const std::string& filename) {
   // drawing's bounds are gathered as each object arrives, while it is in the
   // cache, as updateBounds would gather them afterwards.
   dra::Tblocks blocks(*mem, 256 << 10);
+  if (flargefile) blocks.readAhead();
   bool any = false;
   double bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
   // The objects' slots are taken a run at a time; those not yet used go

@@ -81,6 +81,7 @@ struct Slab {
   uint32_t live = 0;        // slots in use
   uint32_t carved = 0;      // slots handed out at least once; the rest untouched
   bool listed = false;      // in the list of slabs with a free slot
+  bool ahead = false;       // made ready by prepareSpare
 };
 static_assert(sizeof(Slab) <= headBytes);
 
@@ -120,6 +121,53 @@ public:
   void giveMany(void* const* p, size_t n) {
     PoolGuard guard(m);
     for (size_t k = 0; k < n; ++k) giveHeld(p[k]);
+  }
+
+  // For a thread beside the one taking slots: when the pool is carving the
+  // second half of the slab it takes from and has no spare, maps the slab it will
+  // want next and faults its pages in, outside the lock, and keeps it as its
+  // spare; the taker then finds it ready rather than faulting a page every
+  // few slots. The slab's contents are those of a fresh one. True when a slab
+  // was made ready.
+  bool prepareSpare() {
+    {
+      PoolGuard guard(m);
+      if (spare || !open || open->carved < slotsPerSlab / 2) return false;
+    }
+    void* p = platform::mapAlignedMemory(slabBytes, huge);
+    if (!p) return false;
+    const size_t page = 4096;
+    for (size_t at = 0; at < slabBytes; at += page) static_cast<volatile char*>(p)[at] = 0;
+    Slab* s = new (p) Slab;
+    s->ahead = true;
+    PoolGuard guard(m);
+    if (spare) {
+      release(s);
+      return false;
+    }
+    s->next = spare;
+    spare = s;
+    ++spareCount;
+    ++slabCount;
+    mostInUse = std::max(mostInUse, slabCount);
+    return true;
+  }
+
+  // Hands back the slabs prepareSpare made that are spare (never taken, or
+  // taken and emptied again).
+  void releaseAhead() {
+    PoolGuard guard(m);
+    for (Slab** at = &spare; *at;) {
+      Slab* s = *at;
+      if (!s->ahead) {
+        at = &s->next;
+        continue;
+      }
+      *at = s->next;
+      release(s);
+      --spareCount;
+      --slabCount;
+    }
   }
 
 private:

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "../common/kvtest.h"
 #include "dra_helpers.h"
@@ -11,6 +13,7 @@
 #include "drawing/r_Dra_internal.h"
 #include "foundation/r_base.h"
 #include "foundation/r_ini.h"
+#include "foundation/r_stream.h"
 
 using namespace korvane;
 
@@ -180,6 +183,47 @@ TEST_F(DraRead, streamedReadsAcrossBlocks) {
     ++n;
   }
   EXPECT_EQ(n, 300);
+}
+
+// Blocks read ahead on a second thread answer every view as blocks read when
+// wanted: runs of records in order that cross block ends, a record longer
+// than a block, a step back into the block held, a jump ahead past the block
+// read, and the file's end.
+TEST_F(DraRead, blocksReadAheadAnswerAsBlocksReadWhenWanted) {
+  std::string bytes(300000, '\0');
+  uint32_t seed = 7;
+  for (char& c : bytes) c = char((seed = seed * 1103515245u + 12345u) >> 24);
+  const std::string f = dir + "blocks.bin";
+  ASSERT_TRUE(kvtest::writeFile(f, bytes));
+  struct View {
+    uint64_t at;
+    uint32_t count;
+  };
+  std::vector<View> views;
+  for (uint64_t at = 0; at + 700 < 120000; at += 1 + at % 641)
+    views.push_back({at, uint32_t(at % 700)});
+  for (const View& v : std::vector<View>{{119000, 9000}, // longer than a block
+                                         {127000, 100},
+                                         {126000, 900}, // back inside the block held
+                                         {200000, 50},  // past the block read ahead
+                                         {299990, 10},  // the last bytes
+                                         {299990, 11},  // one past the end
+                                         {300000, 0}})
+    views.push_back(v);
+  for (uint64_t at = 200100; at + 400 < 300000; at += 397) views.push_back({at, 400});
+
+  Treadstream plainFile(f), aheadFile(f);
+  ASSERT_TRUE(plainFile.opened() && aheadFile.opened());
+  dra::Tblocks plain(plainFile, 4096), ahead(aheadFile, 4096);
+  ahead.readAhead();
+  for (const View& v : views) {
+    const uint8_t* want = plain.view(v.at, v.count);
+    const uint8_t* got = ahead.view(v.at, v.count);
+    ASSERT_EQ(want == nullptr, got == nullptr) << v.at << " " << v.count;
+    if (!want) continue;
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(got), v.count), bytes.substr(v.at, v.count))
+        << v.at << " " << v.count;
+  }
 }
 
 TEST_F(DraRead, filtersMatchBruteForce) {
