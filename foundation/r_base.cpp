@@ -348,6 +348,19 @@ void TzqObject::seterr(const std::string& text) {
   }
 }
 
+void TzqObject::seterr(const char* text) {
+  // A step label set per object drawn: copied without a text made first.
+  if (*text && fprocname.empty()) return seterr(std::string(text));
+  if (frare || *text) ferr.ref().assign(text);
+  if (osExists()) {
+    while (!os.procnames.empty() && os.procOb != this) {
+      os.procnames.pop_back();
+      os.procOb = os.procnames.empty() ? nullptr : os.procnames.back().ob;
+    }
+    os.err = ferr;
+  }
+}
+
 void TzqObject::setproc(const std::string& name) {
   if (name.empty()) return setproc("");
   // Set in place: the text kept after ending (cleared, not freed) holds the
@@ -373,7 +386,8 @@ void TzqObject::setproc(const char* name) {
       p.lit = nullptr;
       p.own.clear();
     }
-    if (osExists()) os.procEntry(TprocName(), this, TprocEntry::worker, &ferr);
+    static const TprocName none;
+    if (osExists()) os.procEntry(none, this, TprocEntry::worker, &ferr);
     procEnded();
     return;
   }

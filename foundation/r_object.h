@@ -474,6 +474,7 @@ public:
   // Sets the error text or step label; unwinds the procedure trace to this
   // object. Outside a procedure the text is prefixed "module.Class.".
   void seterr(const std::string& text);
+  void seterr(const char* text);
   // Begins the named procedure; an empty name ends the procedure under way.
   void setproc(const std::string& name);
   // The same for a name of static storage (a literal), which the trace keeps

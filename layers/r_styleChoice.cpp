@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <typeinfo>
 
 #include "drawing/r_Data.h"
 #include "foundation/r_object.h"
@@ -295,7 +296,9 @@ void TstyleChoice::doWantStyle(TzqObject* sender) {
     prepare();
     return;
   }
-  TvecDraw* d = dynamic_cast<TvecDraw*>(sender);
+  // Asked once per object drawn: the drawer itself without the cast's search.
+  TvecDraw* d = typeid(*sender) == typeid(TvecDraw) ? static_cast<TvecDraw*>(sender)
+                                                    : dynamic_cast<TvecDraw*>(sender);
   if (!d || !d->pendingGob) return;
   Tgob& ob = *d->pendingGob;
   d->groupLabels = grouplabels && grouplabels->found ? grouplabels.get() : nullptr;

@@ -214,8 +214,9 @@ void TvecDraw::Draw(Tview& view, TgobArray& g, const std::set<uint8_t>& groupIds
   for (int32_t level : levels) {
     if (found.has(VdKind::polygons)) objectPass(VdKind::polygons, level);
     if (found.has(VdKind::lines)) {
-      // The road bases take the style each entry was given above.
-      if (ms && !entries.empty() && !aborted())
+      // The road bases take the style each entry was given above; an engine
+      // without casings is not handed each line for nothing.
+      if (ms && !entries.empty() && !aborted() && ms->drawsRoadBases())
         for (const Tentry& e : entries) {
           Tgob* ob = g.a[size_t(e.index)];
           if (!ob || e.level != level || !vdKindMatches(VdKind::lines, ob->obType())) continue;

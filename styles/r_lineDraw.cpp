@@ -703,7 +703,16 @@ bool TlineDraw::Draw(Tview& view, const Txyvalues& xy, TFancyStyleData& fsd, boo
     seterr("a point of the line is not a finite number");
     return guard.fail();
   }
-  Tpoints pts;
+  // The screen points go into a buffer kept from line to line; a line drawn
+  // while this one is has one of its own.
+  Tpoints own;
+  Tpoints& pts = fscreenBusy ? own : fscreen;
+  struct Busy {
+    bool& flag;
+    const bool was;
+    explicit Busy(bool& f) : flag(f), was(f) { flag = true; }
+    ~Busy() { flag = was; }
+  } busy(fscreenBusy);
   if (!view.screenXY(xy, pts)) return true;
   seterr("base");
   baseLine(pts, fsd);

@@ -376,6 +376,7 @@ public:
   bool Draw(Tview& view, Tgob& ob, bool selected, Tpoints* style);
   bool Draw(Tview& view, Tgob& ob, int32_t state, Tpoints* style);
   // Road casings are not drawn separately: nothing, and false.
+  bool drawsRoadBases() const { return false; }
   bool DrawRoadBase(Tview& view, Tgob& ob);
   bool DrawRoadBase(Tview& view, Tgob& ob, Tpoints* style);
 
