@@ -387,8 +387,10 @@ void TzqObject::setproc(const char* name) {
       p.own.clear();
     }
     static const TprocName none;
-    if (osExists()) os.procEntry(none, this, TprocEntry::worker, &ferr);
-    procEnded();
+    // After ending, the current object is the caller's, whose entry must stay.
+    ferr.clear();
+    if (osLive) os.procEntry(none, this, TprocEntry::worker, &ferr); // clears os.err
+    extraLogging = false;
     return;
   }
   TprocName& p = fprocname.ref();
@@ -403,20 +405,12 @@ void TzqObject::setproc(const char* name) {
 }
 
 void TzqObject::procBegun(const TprocName& name) {
-  if (osExists()) {
+  // Clears the error texts without unwinding.
+  ferr.clear();
+  if (osLive) {
     os.procOb = this;
-    os.procEntry(name, this, TprocEntry::worker, &ferr);
+    os.procEntry(name, this, TprocEntry::worker, &ferr); // clears os.err
   }
-  // Clear the error texts without unwinding.
-  ferr.clear();
-  if (osExists()) os.err.clear();
-}
-
-void TzqObject::procEnded() {
-  // After ending, the current object is the caller's, whose entry must stay.
-  ferr.clear();
-  if (osExists()) os.err.clear();
-  extraLogging = false;
 }
 
 ProcGuard::~ProcGuard() {

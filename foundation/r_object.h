@@ -514,7 +514,6 @@ public:
 
 private:
   void procBegun(const TprocName& name);
-  void procEnded();
 };
 
 // Ends the procedure `ob` began when the guard goes out of scope, on every
