@@ -348,29 +348,69 @@ void TzqObject::seterr(const std::string& text) {
   }
 }
 
-void TzqObject::setproc(const std::string& name) {
-  // Built in place: workers begin and end a procedure per object drawn, and
-  // the text kept after ending (cleared, not freed) holds the next name.
-  if (name.empty()) {
-    if (!fprocname.get().empty()) fprocname.ref().clear();
-  } else if (&name == &fprocname.get()) {
-    fprocname = storedClassName(typeid(*this)) + "." + name;
-  } else {
-    std::string& q = fprocname.ref();
-    q.clear();
-    q += storedClassName(typeid(*this));
-    q += '.';
-    q += name;
-  }
+void TzqObject::seterr(const char* text) {
+  // A step label set per object drawn: copied without a text made first.
+  if (*text && fprocname.empty()) return seterr(std::string(text));
+  if (frare || *text) ferr.ref().assign(text);
   if (osExists()) {
-    if (!name.empty()) os.procOb = this;
-    os.procEntry(fprocname.get(), this, TprocEntry::worker, &ferr);
+    while (!os.procnames.empty() && os.procOb != this) {
+      os.procnames.pop_back();
+      os.procOb = os.procnames.empty() ? nullptr : os.procnames.back().ob;
+    }
+    os.err = ferr;
   }
-  // Clear the error texts without unwinding: after ending, the current object
-  // is the caller's, whose entry must stay.
+}
+
+void TzqObject::setproc(const std::string& name) {
+  if (name.empty()) return setproc("");
+  // Set in place: the text kept after ending (cleared, not freed) holds the
+  // next name.
+  TprocName& p = fprocname.ref();
+  const std::type_info& type = typeid(*this);
+  if (p.clsType != &type) {
+    p.cls = &storedClassName(type);
+    p.clsType = &type;
+  }
+  p.lit = nullptr;
+  p.own = name;
+  procBegun(p);
+}
+
+void TzqObject::setproc(const char* name) {
+  // Workers begin and end a procedure per object drawn: beginning one stores
+  // two pointers here and on the trace; the text is made when read.
+  if (!name || !*name) {
+    if (TzqRare* rare = frare) {
+      TprocName& p = rare->procname;
+      p.cls = nullptr;
+      p.lit = nullptr;
+      p.own.clear();
+    }
+    static const TprocName none;
+    // After ending, the current object is the caller's, whose entry must stay.
+    ferr.clear();
+    if (osLive) os.procEntry(none, this, TprocEntry::worker, &ferr); // clears os.err
+    extraLogging = false;
+    return;
+  }
+  TprocName& p = fprocname.ref();
+  const std::type_info& type = typeid(*this);
+  if (p.clsType != &type) {
+    p.cls = &storedClassName(type);
+    p.clsType = &type;
+  }
+  p.lit = name;
+  p.own.clear();
+  procBegun(p);
+}
+
+void TzqObject::procBegun(const TprocName& name) {
+  // Clears the error texts without unwinding.
   ferr.clear();
-  if (osExists()) os.err.clear();
-  if (name.empty()) extraLogging = false;
+  if (osLive) {
+    os.procOb = this;
+    os.procEntry(name, this, TprocEntry::worker, &ferr); // clears os.err
+  }
 }
 
 ProcGuard::~ProcGuard() {
@@ -395,28 +435,57 @@ void TzqObject::logEx(const std::string& text) {
 // ---------------------------------------------------------------------------
 // The procedure trace.
 
-void Tos::procEntry(const std::string& name, const void* ob, TprocEntry::Kind kind,
+std::string TprocName::text() const {
+  std::string out;
+  write([&](const char* t) { out += t; });
+  return out;
+}
+
+// The names of ended entries are kept for the next ones, so that beginning
+// and ending a procedure per object drawn allocates nothing. The store goes
+// with the one trace and is never freed: objects freed at exit may still end
+// their procedures.
+static std::vector<std::string>& spareProcNames() {
+  static auto* spare = new std::vector<std::string>();
+  return *spare;
+}
+
+void Tos::procEntry(const TprocName& name, const void* ob, TprocEntry::Kind kind,
                     const std::string* errText) {
-  // The names of ended entries are kept for the next ones, so that beginning
-  // and ending a procedure per object drawn allocates nothing. The store goes
-  // with the one trace and is never freed: objects freed at exit may still
-  // end their procedures.
-  static auto* spareNames = new std::vector<std::string>();
   if (!name.empty()) {
     if (procnames.empty()) ++procOperation;
-    std::string n;
-    if (!spareNames->empty()) {
-      n = std::move(spareNames->back());
-      spareNames->pop_back();
+    TprocEntry& e = procnames.emplace_back();
+    e.name.cls = name.cls;
+    e.name.clsType = name.clsType;
+    e.name.lit = name.lit;
+    if (!name.lit && !name.own.empty()) {
+      std::vector<std::string>& spare = spareProcNames();
+      if (!spare.empty()) {
+        e.name.own = std::move(spare.back());
+        spare.pop_back();
+      }
+      e.name.own = name.own;
     }
-    n = name;
-    procnames.push_back({std::move(n), ob, kind, errText});
+    e.ob = ob;
+    e.kind = kind;
+    e.errText = errText;
   } else if (!procnames.empty()) {
-    if (spareNames->size() < 16) spareNames->push_back(std::move(procnames.back().name));
+    std::string& own = procnames.back().name.own;
+    if (own.capacity() > std::string().capacity()) {
+      std::vector<std::string>& spare = spareProcNames();
+      if (spare.size() < 16) spare.push_back(std::move(own));
+    }
     procnames.pop_back();
   }
   procOb = procnames.empty() ? nullptr : procnames.back().ob;
   err.clear();
+}
+
+void Tos::procEntry(const std::string& name, const void* ob, TprocEntry::Kind kind,
+                    const std::string* errText) {
+  TprocName whole;
+  if (!name.empty()) whole.own = name;
+  procEntry(whole, ob, kind, errText);
 }
 
 void Tos::setproc(const std::string& name) {
@@ -443,7 +512,7 @@ std::string Tos::getProc() const {
   for (size_t i = 0; i < procnames.size(); ++i) {
     const TprocEntry& e = procnames[i];
     if (i) out += ":";
-    out += e.name;
+    e.name.write([&](const char* t) { out += t; });
     if (e.ob && e.errText) {
       if (e.kind == TprocEntry::control)
         out += " [" + *e.errText + "]]";

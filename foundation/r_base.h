@@ -383,6 +383,10 @@ public:
   // whose kind and error text choose the suffix in getProc; clears `err`.
   void procEntry(const std::string& name, const void* ob, TprocEntry::Kind kind,
                  const std::string* errText);
+  // The same for a name in parts (a worker's); a name of static storage is
+  // kept as a pointer.
+  void procEntry(const TprocName& name, const void* ob, TprocEntry::Kind kind,
+                 const std::string* errText);
 
   // ---- locale, settings change ----
   // The locale's decimal (`LC_NUMERIC` decimal point) or thousands separator;

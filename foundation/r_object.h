@@ -408,12 +408,36 @@ private:
   std::unique_ptr<std::string, TrareTextFree> p;
 };
 
+// The name of a procedure on the trace, kept in parts so that beginning one
+// copies no text: the stored name of the worker's class (none for a name given
+// whole) and the procedure's own name, either a text of static storage that
+// is pointed to (a literal) or a copy. It reads as "Class.name".
+struct TprocName {
+  const std::string* cls = nullptr;        // the class's stored name; none: no class part
+  const std::type_info* clsType = nullptr; // the type whose name `cls` is
+  const char* lit = nullptr;               // the name when of static storage; none: `own`
+  std::string own;                         // the name otherwise
+
+  bool empty() const { return !cls && (lit ? !*lit : own.empty()); }
+  // The name as the trace shows it: "Class.name", or the name given whole.
+  std::string text() const;
+  // Writes the same text in pieces through `write(const char*)`, without
+  // allocating (the fatal-signal report uses it).
+  template <class W> void write(W&& write) const {
+    if (cls) {
+      write(cls->c_str());
+      write(".");
+    }
+    write(lit ? lit : own.c_str());
+  }
+};
+
 // The rarely set state of a worker object (TzqObject), made on first use.
 struct TzqRare {
-  std::string err;      // error text or step label
-  std::string procname; // procedure under way
-  std::string id;       // identifier given at construction
-  std::string key;      // free text for the owner
+  std::string err;    // error text or step label
+  TprocName procname; // procedure under way
+  std::string id;     // identifier given at construction
+  std::string key;    // free text for the owner
   TNotifyEvent onPercent;
   std::shared_ptr<const void> life; // see lifeToken
   int32_t fpercent = 0;
@@ -450,8 +474,13 @@ public:
   // Sets the error text or step label; unwinds the procedure trace to this
   // object. Outside a procedure the text is prefixed "module.Class.".
   void seterr(const std::string& text);
+  void seterr(const char* text);
   // Begins the named procedure; an empty name ends the procedure under way.
   void setproc(const std::string& name);
+  // The same for a name of static storage (a literal), which the trace keeps
+  // a pointer to instead of a copy: a worker that begins a procedure per
+  // object drawn copies no text.
+  void setproc(const char* name);
   // One line "module.Class.text" to the program log when `logging` is on.
   void log(const std::string& text);
   // The same as log when `extraLogging` is on.
@@ -459,7 +488,8 @@ public:
 
   int32_t percent() const { return fpercent; }
   const std::string& err() const { return ferr; }
-  const std::string& procname() const { return fprocname; }
+  // "Class.procedure" under way; empty when none.
+  std::string procname() const { return fprocname.get().text(); }
 
   union {
     TzqRare* frare = nullptr; // the block of the fields below; none until one is set
@@ -470,9 +500,8 @@ public:
     TrareField<TzqRare, &TzqRare::logging> logging; // log writes only when true
     // logEx writes only when true; cleared on ending a procedure
     TrareField<TzqRare, &TzqRare::extraLogging> extraLogging;
-    TrareField<TzqRare, &TzqRare::err> ferr; // error text or step label; empty when none
-    TrareField<TzqRare, &TzqRare::procname>
-        fprocname; // "Class.procedure" under way; empty when none
+    TrareField<TzqRare, &TzqRare::err> ferr;            // error text or step label; empty when none
+    TrareField<TzqRare, &TzqRare::procname> fprocname;  // procedure under way; empty when none
     TrareField<TzqRare, &TzqRare::onPercent> onPercent; // called after every progress change
     TrareField<TzqRare, &TzqRare::id> id;               // identifier given at construction
     TrareField<TzqRare, &TzqRare::key> key;             // free text for the owner
@@ -482,6 +511,9 @@ public:
   // outlive the object (the sender of a pending delayed event) keeps a weak
   // copy and checks it before use.
   std::weak_ptr<const void> lifeToken() const;
+
+private:
+  void procBegun(const TprocName& name);
 };
 
 // Ends the procedure `ob` began when the guard goes out of scope, on every
@@ -517,7 +549,7 @@ private:
 // which chooses the suffix that getProc shows after the name.
 struct TprocEntry {
   enum Kind { none, worker, control }; // control: " [err]]"; worker: " [[err]"; none: no suffix
-  std::string name;
+  TprocName name;
   const void* ob = nullptr; // the object that began the procedure, may be none
   Kind kind = none;
   const std::string* errText = nullptr; // that object's error text; none for Kind none

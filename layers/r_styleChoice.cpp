@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <typeinfo>
 
 #include "drawing/r_Data.h"
 #include "foundation/r_object.h"
@@ -276,12 +277,28 @@ TmicroLibraryItem* TstyleChoice::findByField(Tgob& ob, bool strictNumber) {
   return at >= 0 ? lib.getItem(at) : nullptr;
 }
 
+// The library's answer; within one run of the drawer's asks, from an index
+// made at the run's first ask (the styles do not change within a run).
+int32_t TstyleChoice::findFromStyleNumber(const TvecDraw& d, TmicroLibrary& lib, int32_t type,
+                                          int32_t number) {
+  if (d.styleRun % 2 == 0) return lib.findFromStyleNumber(type, number);
+  if (!numberIndex || numberIndexLib != &lib || numberIndexRun != d.styleRun) {
+    if (!numberIndex) numberIndex = std::make_unique<TstyleNumberIndex>();
+    numberIndex->make(lib);
+    numberIndexLib = &lib;
+    numberIndexRun = d.styleRun;
+  }
+  return numberIndex->find(type, number);
+}
+
 void TstyleChoice::doWantStyle(TzqObject* sender) {
   if (!sender) {
     prepare();
     return;
   }
-  TvecDraw* d = dynamic_cast<TvecDraw*>(sender);
+  // Asked once per object drawn: the drawer itself without the cast's search.
+  TvecDraw* d = typeid(*sender) == typeid(TvecDraw) ? static_cast<TvecDraw*>(sender)
+                                                    : dynamic_cast<TvecDraw*>(sender);
   if (!d || !d->pendingGob) return;
   Tgob& ob = *d->pendingGob;
   d->groupLabels = grouplabels && grouplabels->found ? grouplabels.get() : nullptr;
@@ -319,7 +336,7 @@ void TstyleChoice::doWantStyle(TzqObject* sender) {
     mli = nullptr;
     if (ms) {
       TmicroLibrary& lib = ms->library();
-      const int32_t at = lib.findFromStyleNumber(ob.obType(), ob.styleNumber);
+      const int32_t at = findFromStyleNumber(*d, lib, ob.obType(), ob.styleNumber);
       mli = at >= 0 ? lib.getItem(at) : lib.defaultStyle(ob.obType());
     }
     d->pendingStyles = mli ? &mli->codes : nullptr;

@@ -21,6 +21,9 @@ class Tcolumns;
 class TZQini;
 class TmicroStyle;
 class TmicroLibraryItem;
+class TmicroLibrary;
+class TstyleNumberIndex;
+class TvecDraw;
 class TdataLinkLite;
 class TlayerFile;
 class TgroupLabels;
@@ -139,8 +142,14 @@ private:
   std::string caption(Tgob& ob, int32_t code, const std::string& text);
   void parseLabels(const std::string& text, Tcolumns* columns);
   void readOneStyle(const std::string& text, bool firstNumberOnly, bool rememberAll);
+  int32_t findFromStyleNumber(const TvecDraw& d, TmicroLibrary& lib, int32_t type, int32_t number);
   std::string fstylefile;
   std::unique_ptr<TdataLinkLite> fownLink; // a link made by assign when the layer had none
+  // The style numbers of one library during one run of a drawer's asks
+  // (TvecDraw::styleRun); made at the run's first ask.
+  std::unique_ptr<TstyleNumberIndex> numberIndex;
+  const TmicroLibrary* numberIndexLib = nullptr;
+  uint64_t numberIndexRun = 0;
 };
 
 } // namespace korvane

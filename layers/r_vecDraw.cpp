@@ -5,6 +5,7 @@
 #include "layers/r_vecDraw.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <vector>
@@ -97,6 +98,20 @@ struct VdAbortCheck {
   }
 };
 
+// Gives the drawer's styleRun an odd value no run of any drawer had before,
+// until ended (at the latest when it goes out of scope), then 0.
+struct VdStyleRun {
+  explicit VdStyleRun(uint64_t& r) : run(r) {
+    static std::atomic<uint64_t> runs{0};
+    run = 2 * runs.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
+  ~VdStyleRun() { end(); }
+  VdStyleRun(const VdStyleRun&) = delete;
+  VdStyleRun& operator=(const VdStyleRun&) = delete;
+  void end() { run = 0; }
+  uint64_t& run;
+};
+
 } // namespace
 
 int32_t stylePriority(const Tpoints* style) {
@@ -142,6 +157,8 @@ void TvecDraw::Draw(Tview& view, TgobArray& g, const std::set<uint8_t>& groupIds
   entries.reserve(size_t(g.getcount()));
   std::vector<int32_t> levels{0};
   VdFound found;
+  // The asks of this loop are one run for the style event (see styleRun).
+  VdStyleRun run(styleRun);
   for (int32_t i = 0; i < g.getcount(); ++i) {
     Tgob* ob = g.a[size_t(i)];
     if (!ob || !vdDrawnKind(ob->obType()) || !vdMeets(*ob, vx1, vy1, vx2, vy2)) continue;
@@ -157,6 +174,7 @@ void TvecDraw::Draw(Tview& view, TgobArray& g, const std::set<uint8_t>& groupIds
     addLevel(levels, e.level);
     entries.push_back(e);
   }
+  run.end();
   if (ms && ms->fsymbols) {
     ms->fsymbols->maxScaling = 1.0;
     ms->fsymbols->maxheight = 0;
@@ -196,8 +214,9 @@ void TvecDraw::Draw(Tview& view, TgobArray& g, const std::set<uint8_t>& groupIds
   for (int32_t level : levels) {
     if (found.has(VdKind::polygons)) objectPass(VdKind::polygons, level);
     if (found.has(VdKind::lines)) {
-      // The road bases take the style each entry was given above.
-      if (ms && !entries.empty() && !aborted())
+      // The road bases take the style each entry was given above; an engine
+      // without casings is not handed each line for nothing.
+      if (ms && !entries.empty() && !aborted() && ms->drawsRoadBases())
         for (const Tentry& e : entries) {
           Tgob* ob = g.a[size_t(e.index)];
           if (!ob || e.level != level || !vdKindMatches(VdKind::lines, ob->obType())) continue;

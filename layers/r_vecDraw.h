@@ -117,6 +117,10 @@ public:
   TgobArray* allLines = nullptr;       // linework collection; not owned
   TgroupLabels* groupLabels = nullptr; // group labeller; not owned
   int32_t idIndex = 0;                 // colour of the current object in idbm
+  // While an in-memory draw asks the style of every object in view, one after
+  // another with nothing else between (the styles stay as they are), an odd
+  // number that no other run of any drawer has; 0 otherwise.
+  uint64_t styleRun = 0;
 
   // Lines of an in-memory drawing go into allLines by reference, copied when
   // a tool asks for them (TgobArray::addLineOf); off for a drawing whose

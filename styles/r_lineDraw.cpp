@@ -676,17 +676,16 @@ void TlineDraw::sidePass(const Tpoints& screen, TFancyStyleData& fsd, bool left)
 
 namespace {
 // The procedure name of a whole line, "Draw " and its base line type, made
-// once for the types there are.
-const std::string& ldProcName(int32_t linetype) {
+// once for the common types and never freed (the trace keeps a pointer to the
+// name of a procedure under way); none for other types.
+const char* ldProcName(int32_t linetype) {
   static const auto* names = [] {
     auto* made = new std::vector<std::string>();
     for (int32_t t = 0; t < 64; ++t) made->push_back("Draw " + std::to_string(t));
     return made;
   }();
-  if (linetype >= 0 && size_t(linetype) < names->size()) return (*names)[size_t(linetype)];
-  thread_local std::string other;
-  other = "Draw " + std::to_string(linetype);
-  return other;
+  if (linetype >= 0 && size_t(linetype) < names->size()) return (*names)[size_t(linetype)].c_str();
+  return nullptr;
 }
 } // namespace
 
@@ -695,13 +694,25 @@ bool TlineDraw::Draw(Tview& view, const Txyvalues& xy, TFancyStyleData& fsd, boo
   asMetres = fsd.metres;
   if (!fsd.line) return true;
   TFancyLineData& l = *fsd.line;
-  setproc(ldProcName(l.base.linetype));
+  if (const char* name = ldProcName(l.base.linetype))
+    setproc(name);
+  else
+    setproc("Draw " + std::to_string(l.base.linetype));
   ProcGuard guard(*this);
   if (!ldFinite(xy)) {
     seterr("a point of the line is not a finite number");
     return guard.fail();
   }
-  Tpoints pts;
+  // The screen points go into a buffer kept from line to line; a line drawn
+  // while this one is has one of its own.
+  Tpoints own;
+  Tpoints& pts = fscreenBusy ? own : fscreen;
+  struct Busy {
+    bool& flag;
+    const bool was;
+    explicit Busy(bool& f) : flag(f), was(f) { flag = true; }
+    ~Busy() { flag = was; }
+  } busy(fscreenBusy);
   if (!view.screenXY(xy, pts)) return true;
   seterr("base");
   baseLine(pts, fsd);

@@ -112,6 +112,8 @@ private:
   double effectSize(double v, double minimum) const;
   double rand01(); // the program-wide generator, [0, 1)
   void drawOneSymbol(const TSymbolData& s, double x, double y, double cosv, double sinv);
+  Tpoints fscreen;          // a whole line's screen points, kept between lines
+  bool fscreenBusy = false; // fscreen holds the line being drawn
 };
 
 } // namespace korvane

@@ -301,6 +301,27 @@ int32_t TmicroLibrary::findFromStyleNumber(int32_t type, int32_t number) const {
   return -1;
 }
 
+void TstyleNumberIndex::make(const TmicroLibrary& lib) {
+  first.clear();
+  first.reserve(size_t(lib.getcount()));
+  for (int32_t i = 0; i < lib.getcount(); ++i) {
+    const TmicroLibraryItem& item = *lib.getItem(i);
+    first.emplace_back(key(item.obtype, item.UserStyleNum), i);
+  }
+  // By key, the lowest index first; then one entry per key.
+  std::sort(first.begin(), first.end());
+  first.erase(std::unique(first.begin(), first.end(),
+                          [](const auto& x, const auto& y) { return x.first == y.first; }),
+              first.end());
+}
+
+int32_t TstyleNumberIndex::find(int32_t type, int32_t number) const {
+  const uint64_t k = key(type, number);
+  auto at = std::lower_bound(first.begin(), first.end(), k,
+                             [](const auto& e, uint64_t v) { return e.first < v; });
+  return at != first.end() && at->first == k ? at->second : -1;
+}
+
 int32_t TmicroLibrary::findFromStyleNumber(int32_t number) const {
   for (size_t i = 0; i < a.size(); ++i)
     if (a[i]->UserStyleNum == number) return int32_t(i);

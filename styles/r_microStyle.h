@@ -259,6 +259,23 @@ private:
   void eliminateDuplicatesAfterLoad();
 };
 
+// findFromStyleNumber(type, number) of one library made once for many
+// questions: the first style of each type and style number (modulo 10000).
+// It answers as the library stood when made; the owner makes it again
+// whenever the styles may have changed.
+class TstyleNumberIndex {
+public:
+  void make(const TmicroLibrary& lib);
+  // The same answer as lib.findFromStyleNumber(type, number) when made.
+  int32_t find(int32_t type, int32_t number) const;
+
+private:
+  static uint64_t key(int32_t type, int32_t number) {
+    return uint64_t(uint32_t(type)) << 32 | uint32_t(number % 10000);
+  }
+  std::vector<std::pair<uint64_t, int32_t>> first; // by key, the first index of each
+};
+
 // The current project's style set and its file name; set by the page model
 // and legend pages before legends are refreshed; none and empty at start.
 extern TmicroLibrary* projectStyles;
@@ -359,6 +376,7 @@ public:
   bool Draw(Tview& view, Tgob& ob, bool selected, Tpoints* style);
   bool Draw(Tview& view, Tgob& ob, int32_t state, Tpoints* style);
   // Road casings are not drawn separately: nothing, and false.
+  bool drawsRoadBases() const { return false; }
   bool DrawRoadBase(Tview& view, Tgob& ob);
   bool DrawRoadBase(Tview& view, Tgob& ob, Tpoints* style);
 

@@ -25,9 +25,10 @@ namespace korvane {
 
 namespace {
 
-// The procedure name and step labels, made once: an object drawn sets them
-// every time.
-const std::string msdProc = "Draw", msdPoint_ = "point", msdLine_ = "line", msdPolygon_ = "polygon",
+// The procedure name (kept by the trace as a pointer) and the step labels,
+// made once: an object drawn sets them every time.
+constexpr const char* msdProc = "Draw";
+const std::string msdPoint_ = "point", msdLine_ = "line", msdPolygon_ = "polygon",
                   msdText_ = "text";
 
 bool msdFinite(const TpolyXyValues& parts) {

@@ -74,6 +74,39 @@ TEST_F(OsFixture, procedureTraceText) {
   EXPECT_EQ(os.err, "");
 }
 
+// Names given as texts that go away, a second procedure of the same object
+// and a routine's own entry read as they were begun; a step label shows on
+// the entries of the object that set it, and setting one unwinds to that
+// object.
+TEST_F(OsFixture, procedureTraceKeepsEveryKindOfName) {
+  Tworker w;
+  TlineMan a;
+  {
+    std::string name = "load " + std::to_string(7);
+    w.setproc(name);
+    name = "changed";
+  }
+  EXPECT_EQ(w.procname(), "Tworker.load 7");
+  a.setproc(std::string("step"));
+  w.setproc("again");
+  EXPECT_EQ(w.procname(), "Tworker.again");
+  os.setproc("free");
+  EXPECT_EQ(os.getProc(), "Tworker.load 7 [[]:TlineMan.step [[]:Tworker.again [[]:free [[]");
+  w.seterr("bad");
+  EXPECT_EQ(os.getProc(),
+            "Tworker.load 7 [[bad]:TlineMan.step [[]:Tworker.again [[bad]:free [[bad]");
+  a.seterr("x");
+  EXPECT_EQ(os.getProc(), "Tworker.load 7 [[bad]:TlineMan.step [[x]");
+  EXPECT_EQ(os.err, "x");
+  a.setproc("");
+  EXPECT_EQ(os.getProc(), "Tworker.load 7 [[bad]");
+  EXPECT_EQ(a.procname(), "");
+  w.setproc(std::string());
+  EXPECT_EQ(os.getProc(), "");
+  EXPECT_EQ(w.procname(), "");
+  EXPECT_EQ(w.err(), "");
+}
+
 TEST_F(OsFixture, errorTextPrefixOutsideProcedure) {
   Tworker w;
   w.seterr("bad file");

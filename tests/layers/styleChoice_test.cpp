@@ -8,6 +8,8 @@
 #include "drawing/r_Dra.h"
 #include "foundation/r_base.h"
 #include "foundation/r_ini.h"
+#include "graphics/r_bitmapRaw.h"
+#include "graphics/r_view.h"
 #include "layers/r_layerFile.h"
 #include "layers/r_styleChoice.h"
 #include "layers/r_vecDraw.h"
@@ -151,6 +153,63 @@ TEST(StyleChoice, StyleByTypeAttributeAndObject) {
   // applyStyles copies the chosen lists into the objects.
   f.sc.applyStyles(f.g());
   EXPECT_EQ(poly7.microstyle, f.ms.library().getItem(f.ms.library().find(f.wood))->codes);
+}
+
+// The styles a draw hands out by style number are the library's first match
+// (modulo 10000, the built-in defaults' -1 included), and a style renumbered
+// between two draws counts from the next draw on.
+TEST(StyleChoice, StyleNumbersDuringADrawAreTheLibrarysFirstMatch) {
+  ScFixture f;
+  TmicroLibrary& lib = f.ms.library();
+  TmicroLibraryItem* wood = lib.getItem(lib.find("Wood"));
+  TmicroLibraryItem* later = lib.getItem(lib.add(o_polyGon));
+  later->UserStyleNum = 10005;
+  later->name = "Wood again";
+  TgobArray g;
+  const std::vector<std::pair<int32_t, int32_t>> objects = {
+      {o_polyGon, 5}, {o_polyGon, 20005}, {o_polyGon, 6},  {o_polyGon, -1}, {o_polyGon, -10001},
+      {o_point, 5},   {o_line, 3},        {o_line, 10003}, {o_line, 5},     {o_polyGon, 0}};
+  for (const auto& [type, number] : objects) {
+    Tgob& ob = *g.getItem(g.add(type, Txyvalues{{1, 1}, {9, 1}, {9, 9}, {1, 1}}));
+    ob.styleNumber = number;
+  }
+  Tbm24 bm;
+  bm.setsize(40, 40);
+  Tview v;
+  v.box = TRect{0, 0, 40, 40};
+  v.setppmm(4);
+  v.setscale(1000);
+  v.setmp(1);
+  v.centrex = 5;
+  v.centrey = 5;
+  v.canvas = bm.canvas();
+  v.setbm24(&bm);
+  f.d.ms = &f.ms;
+  std::vector<const Tpoints*> handed;
+  f.d.onWantStyle = [&](TzqObject* s) {
+    f.sc.doWantStyle(s);
+    handed.push_back(f.d.pendingStyles);
+  };
+  // The judge: the library's own search, object by object.
+  auto expected = [&] {
+    std::vector<const Tpoints*> out;
+    for (const auto& [type, number] : objects) {
+      const int32_t at = lib.findFromStyleNumber(type, number);
+      TmicroLibraryItem* item = at >= 0 ? lib.getItem(at) : lib.defaultStyle(type);
+      out.push_back(item ? &item->codes : nullptr);
+    }
+    return out;
+  };
+  f.d.Draw(v, g);
+  EXPECT_EQ(handed, expected());
+  EXPECT_EQ(handed[0], &wood->codes);
+  EXPECT_EQ(handed[1], &wood->codes);
+  handed.clear();
+  wood->UserStyleNum = 6;
+  f.d.Draw(v, g);
+  EXPECT_EQ(handed, expected());
+  EXPECT_EQ(handed[0], &later->codes);
+  EXPECT_EQ(handed[2], &wood->codes);
 }
 
 TEST(StyleChoice, ExternalStyleSet) {

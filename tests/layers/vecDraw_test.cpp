@@ -3,6 +3,7 @@
 // indexed-reader and shapefile forms of one drawing giving the same pixels.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "drawing/r_Data.h"
@@ -365,6 +366,31 @@ TEST(VecDraw, IndexedFormWithoutStyleEventDrawsOwnStyles) {
   ASSERT_TRUE(rd.Open(dir + "own.dra"));
   t.d.Draw(t.v, rd);
   EXPECT_EQ(t.other(12, 12, 68, 48, vdGreen), 0);
+}
+
+// The trace while a drawing is drawn, and the error path of an object the
+// style engine refuses: its cause stays on the engine until the next object
+// begins, the others still draw and the trace is empty afterwards.
+TEST(VecDraw, TraceAndErrorOfARefusedObject) {
+  VdSheet s;
+  s.box(5, 5, 30, 55, vdGreen, 0);
+  s.box(50, 20, 60, 40, vdRed, 0);
+  Tgob* bad = s.box(40, 5, 75, 55, vdBlue, 0);
+  std::vector<std::string> seen;
+  s.d.onWantStyle = [&](TzqObject*) {
+    seen.push_back(os.getProc());
+    s.d.pendingStyles = &s.d.pendingGob->microstyle.ref();
+  };
+  bad->xy[0][1].y = std::numeric_limits<double>::quiet_NaN();
+  s.d.Draw(s.v, s.g);
+  EXPECT_EQ(seen, std::vector<std::string>(3, "TvecDraw.Draw [[]"));
+  EXPECT_EQ(s.ms.err(), "a point of the object is not a finite number");
+  EXPECT_EQ(s.ms.procname(), "");
+  EXPECT_EQ(os.getProc(), "");
+  EXPECT_EQ(os.err, "");
+  EXPECT_EQ(s.px(20, 30), vdGreen);
+  EXPECT_EQ(s.px(55, 30), vdRed);
+  EXPECT_EQ(s.count(vdBlue), 0);
 }
 
 TEST(VecDraw, AbortStopsLaterObjects) {

@@ -413,7 +413,7 @@ void frameFatalReport(const char* signalName) {
     bool first = true;
     for (const TprocEntry& p : os.procnames) {
       if (!first) FatalWrite(":");
-      FatalWrite(p.name.c_str());
+      p.name.write([](const char* t) { FatalWrite(t); });
       first = false;
     }
   }
