@@ -363,17 +363,7 @@ void TzqObject::seterr(const char* text) {
 
 void TzqObject::setproc(const std::string& name) {
   if (name.empty()) return setproc("");
-  // Set in place: the text kept after ending (cleared, not freed) holds the
-  // next name.
-  TprocName& p = fprocname.ref();
-  const std::type_info& type = typeid(*this);
-  if (p.clsType != &type) {
-    p.cls = &storedClassName(type);
-    p.clsType = &type;
-  }
-  p.lit = nullptr;
-  p.own = name;
-  procBegun(p);
+  procBegun(nullptr, &name);
 }
 
 void TzqObject::setproc(const char* name) {
@@ -393,23 +383,28 @@ void TzqObject::setproc(const char* name) {
     extraLogging = false;
     return;
   }
+  procBegun(name, nullptr);
+}
+
+void TzqObject::procBegun(const char* lit, const std::string* own) {
+  // Set in place: an owned text kept after ending (cleared, not freed) holds
+  // the next name.
   TprocName& p = fprocname.ref();
   const std::type_info& type = typeid(*this);
   if (p.clsType != &type) {
     p.cls = &storedClassName(type);
     p.clsType = &type;
   }
-  p.lit = name;
-  p.own.clear();
-  procBegun(p);
-}
-
-void TzqObject::procBegun(const TprocName& name) {
+  p.lit = lit;
+  if (own)
+    p.own = *own;
+  else
+    p.own.clear();
   // Clears the error texts without unwinding.
   ferr.clear();
   if (osLive) {
     os.procOb = this;
-    os.procEntry(name, this, TprocEntry::worker, &ferr); // clears os.err
+    os.procEntry(p, this, TprocEntry::worker, &ferr); // clears os.err
   }
 }
 

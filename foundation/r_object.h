@@ -513,7 +513,9 @@ public:
   std::weak_ptr<const void> lifeToken() const;
 
 private:
-  void procBegun(const TprocName& name);
+  // Begins a procedure named by a literal (kept as a pointer) or by a text
+  // (copied): one of the two is set.
+  void procBegun(const char* lit, const std::string* own);
 };
 
 // Ends the procedure `ob` began when the guard goes out of scope, on every

@@ -501,6 +501,19 @@ TEST(LayersStackDraw, FillWithoutOutlineCoversThePixelsWhoseCentresAreInside) {
   }
 }
 
+// The stack drawn as the window's map redraw draws it (keeping its picture,
+// shifting the kept one when `mayShift`), and the w x h pixels it left.
+static std::vector<uint8_t> windowDraw(LdSheet& s, bool mayShift, int32_t w, int32_t h) {
+  s.bm.fillWhite();
+  s.v.keepsPicture = true;
+  s.v.mayShift = mayShift;
+  s.layers.Draw(s.v);
+  s.v.keepsPicture = s.v.mayShift = false;
+  std::vector<uint8_t> pixels;
+  for (int32_t y = 0; y < h; ++y) pixels.insert(pixels.end(), s.bm.rowPt(y), s.bm.rowPt(y) + 3 * w);
+  return pixels;
+}
+
 // After whole-pixel pans the stack's shifted picture and its lines are those
 // of the same view drawn whole, over lines, rings and points crossing the
 // redrawn edges; a pan too large for any kept pixel draws whole.
@@ -534,17 +547,7 @@ TEST(LayersStackDraw, AShiftedPanEqualsTheWholeDrawOfItsView) {
     std::sort(out.begin(), out.end());
     return out;
   };
-  auto draw = [&](bool mayShift) {
-    s.bm.fillWhite();
-    s.v.keepsPicture = true;
-    s.v.mayShift = mayShift;
-    ls.Draw(s.v);
-    s.v.keepsPicture = s.v.mayShift = false;
-    std::vector<uint8_t> pixels;
-    for (int32_t y = 0; y < 240; ++y)
-      pixels.insert(pixels.end(), s.bm.rowPt(y), s.bm.rowPt(y) + 900);
-    return pixels;
-  };
+  auto draw = [&](bool mayShift) { return windowDraw(s, mayShift, 300, 240); };
   draw(false);
   for (auto [dx, dy] : {std::pair{40, 30},
                         {-73, 11},
@@ -634,17 +637,7 @@ TEST(LayersStackDraw, AShiftedPanOfWideStylesEqualsTheWholeDraw) {
     TmicroLibrary& lib = ls.getLayer(0)->styleChoice->getms()->library();
     lib.defaultStyle(o_line)->codes = withDashes ? dashed : wide;
     lib.defaultStyle(o_point)->codes = symbol;
-    auto draw = [&](bool mayShift) {
-      s.bm.fillWhite();
-      s.v.keepsPicture = true;
-      s.v.mayShift = mayShift;
-      ls.Draw(s.v);
-      s.v.keepsPicture = s.v.mayShift = false;
-      std::vector<uint8_t> pixels;
-      for (int32_t y = 0; y < 600; ++y)
-        pixels.insert(pixels.end(), s.bm.rowPt(y), s.bm.rowPt(y) + 3 * 800);
-      return pixels;
-    };
+    auto draw = [&](bool mayShift) { return windowDraw(s, mayShift, 800, 600); };
     draw(false);
     for (auto [dx, dy] : {std::pair{40, 30}, {-23, 61}, {7, -5}, {-66, -48}}) {
       s.v.panPixels(dx, dy);
