@@ -54,26 +54,25 @@ pan() {
     mousemove --window "$wid" $((700 + $1)) $((500 + $2)) mouseup 1
   waitfor "[ \$(drawn) -gt $n ]"
 }
-# A user's pace between navigation keys: releases within 200 ms of a
-# handled one count as repeats.
-arrow() {
-  local n; n=$(drawn)
+# A navigation key KEY, waited until its draw is over. The program takes a
+# key held longer than 400 ms for a larger step and a release within 200 ms
+# of a handled one for a repeat: so the key comes at a user's pace after the
+# last, and once no draw is under way or waiting and the program answers
+# (nothing runs between its press and its release).
+navkey() {
+  local n
   sleep 0.3
+  waitfor "mapidle >/dev/null && answered"
+  n=$(drawn)
   key "$1"
   waitfor "[ \$(drawn) -gt $n ]"
 }
+arrow() { navkey "$1"; }
 # Zoomed in and out again by the keypad's plus and minus: the map drawn
-# whole at the same neat scale and centre. A user's pace between the keys:
-# releases within 200 ms of a handled one count as repeats.
+# whole at the same neat scale and centre.
 refreshmap() {
-  local n; n=$(drawn)
-  sleep 0.3
-  key KP_Add
-  waitfor "[ \$(drawn) -gt $n ]"
-  n=$(drawn)
-  sleep 0.3
-  key KP_Subtract
-  waitfor "[ \$(drawn) -gt $n ]"
+  navkey KP_Add
+  navkey KP_Subtract
   mapshot "$D/refreshed.png"
 }
 differing() {
@@ -113,6 +112,10 @@ TEST(ProgramPanShift, EveryPanEqualsTheMapDrawnWholeAtItsView) {
   const std::string steps = std::string(kPanShell) + R"SH(
 step "a drawing alone: each pan shifts the picture and equals the whole map"
 start "$D/work/pan.dra"
+# A first start makes the desktop's associations on the window's thread
+# after the first map: the keys come after.
+waitfor "[ -s \"\$XDG_DATA_HOME/applications/korvane5.desktop\" ] ||
+  grep -q 'file associations not written' \"\$log\""
 xdotool mousemove --window "$wid" 700 500
 refreshmap
 s0=$(shifts)
