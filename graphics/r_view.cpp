@@ -143,7 +143,7 @@ bool Tview::pixelSeries(PixelSeries& out) const {
 }
 
 void Tview::pixelTerms(double& lx, double& ty, int32_t& ox, int32_t& oy) const {
-  if (fpan.id != 0 && panInForce()) {
+  if (panInForce()) {
     // The edges as leftx() and topy() gave them at the series' first view.
     lx = fpan.centrex - (box.right - box.left) / 2.0 * fmp;
     ty = fpan.centrey + (box.bottom - box.top) / 2.0 * my();
@@ -172,7 +172,8 @@ void Tview::screenXYd(double x, double y, double& sx, double& sy) const {
   pixelTerms(lx, ty, ox, oy);
   sx = box.left + (x - lx) / fmp;
   sy = box.top + (ty - y) / my();
-  if (ox != 0 || oy != 0) sx += ox, sy += oy;
+  sx += ox;
+  sy += oy;
 }
 
 namespace {
@@ -299,10 +300,7 @@ template <class Emit> void Tview::eachPixel(const Txyvalues& pts, Emit&& emit) c
     // or pull in.
     if (prevOk && !far(dx, dy) && !far(px, py)) {
       px = dx, py = dy;
-      TPoint q = rounded(cx, cy, dx, dy);
-      q.x += ox;
-      q.y += oy;
-      emit(q);
+      out(rounded(cx, cy, dx, dy));
       continue;
     }
     const bool ok = std::isfinite(dx) && std::isfinite(dy);

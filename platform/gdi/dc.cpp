@@ -307,9 +307,8 @@ TPoint Tdc::Impl::relativeFigure(const TPointF* pts, size_t n, std::vector<TPoin
   TPoint t{0, 0};
   // The first point, unless it lies farther from the device's pixels than
   // any picture's.
-  if (n > 0 && wholeShift(t) && std::fabs(pts[0].x + t.x) < kFigureOriginLimit &&
-      std::fabs(pts[0].y + t.y) < kFigureOriginLimit) {
-    const double ox = std::floor(pts[0].x), oy = std::floor(pts[0].y);
+  double ox = 0, oy = 0;
+  if (n > 0 && wholeShift(t) && figureOriginOf(pts[0], t, ox, oy)) {
     for (size_t i = 0; i < n; ++i) out[i] = {pts[i].x - ox, pts[i].y - oy};
     return {t.x + int32_t(ox), t.y + int32_t(oy)};
   }

@@ -786,11 +786,7 @@ void Tdc::Impl::strokeFigures(const std::vector<TpathFigure>& figures, bool logi
   double lx = 0, ly = 0; // the origin in the figures' own units
   for (const TpathFigure& f : figures) {
     if (!whole || f.pts.empty()) continue;
-    const TPointF& p = f.pts[0];
-    if (std::fabs(p.x + t.x) < kFigureOriginLimit && std::fabs(p.y + t.y) < kFigureOriginLimit) {
-      lx = std::floor(p.x);
-      ly = std::floor(p.y);
-    }
+    figureOriginOf(f.pts[0], t, lx, ly);
     break;
   }
   for (const TpathFigure& f : figures) {

@@ -1,6 +1,7 @@
 #pragma once
 // Internal to platform/gdi: the device context's state, the clip as banded
 // rectangles, and the drawing helpers shared by the dc_*.cpp sources.
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -105,6 +106,18 @@ struct Tdc::Impl {
   // The most a figure's origin pixel may lie from the device's 0: a figure
   // starting farther away is drawn from its points as they are.
   static constexpr double kFigureOriginLimit = 1048576.0; // 2^20
+  // The whole pixel a figure's float work is made relative to, in the
+  // figure's own units: the floor of its first point `first`, which lands
+  // on the device moved by `t`; false (ox, oy untouched) when that point
+  // lies farther from the device's 0 than kFigureOriginLimit.
+  static bool figureOriginOf(const TPointF& first, TPoint t, double& ox, double& oy) {
+    if (!(std::fabs(first.x + t.x) < kFigureOriginLimit &&
+          std::fabs(first.y + t.y) < kFigureOriginLimit))
+      return false;
+    ox = std::floor(first.x);
+    oy = std::floor(first.y);
+    return true;
+  }
   // Fills glyph contours (non-zero rule) aliased without losing strokes
   // thinner than a pixel: where a run of partly covered pixels along a row
   // or a column gets no pixel by the centre rule, its most covered pixel is
